@@ -1,0 +1,38 @@
+#include "ui/main/TMainShots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include "ui/main/TFolderTree.h"
+#include "ui/main/TfrmMain.h"
+
+namespace kf::ui {
+
+int TakeMainShots(TfrmMain &window, const QString &folder)
+{
+    QDir().mkpath(folder);
+    TFolderTree *tree = window.Tree();
+    if (QTreeWidgetItem *node = tree->currentItem(); node && node->childCount() > 0) {
+        node->setExpanded(true);
+        if (QTreeWidgetItem *first = node->child(0); first && TFolderTree::KindOf(first) == NodeKind::Folder)
+            first->setExpanded(true);
+    }
+    int failures = 0;
+    QTabWidget *pages = window.Pages();
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        for (int k = 0; k < 5; ++k)
+            QApplication::processEvents();
+        QString name = pages->tabText(i).toLower();
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString file = QDir(folder).filePath(QStringLiteral("main-%1-%2.png").arg(i).arg(name));
+        if (!window.grab().save(file))
+            ++failures;
+    }
+    pages->setCurrentIndex(0);
+    return failures;
+}
+
+} // namespace kf::ui

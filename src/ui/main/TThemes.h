@@ -1,0 +1,18 @@
+#pragma once
+// The seven visual themes of the Tools menu: the Fusion style with a palette of our own each.
+
+#include <QString>
+#include <QStringList>
+
+namespace kf::ui {
+
+inline constexpr int kThemeCount = 7;
+
+// Menu captions by iTheme (0 "Office 12" ... 6 "Sapphire").
+[[nodiscard]] QString ThemeCaption(int theme);
+
+// Applies the theme to the whole application; an index outside 0 to 6 changes nothing and
+// returns false.
+bool SetTheme(int theme);
+
+} // namespace kf::ui

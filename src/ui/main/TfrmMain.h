@@ -1,0 +1,167 @@
+#pragma once
+// The main window: the folder tree and drive list on the left, the pages of the selected
+// folder on the right, and every command of the program.
+//
+// The window owns the loaded analyses. Long work (a scan) runs on a worker thread; from its
+// start to its very end the window is busy: every command but Stop is disabled and no view
+// reads the records, and views are emptied before any record is freed.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "ui/main/TMainActions.h"
+
+class QLabel;
+class QRadioButton;
+class QSplitter;
+class QTabWidget;
+class QThread;
+class QTreeView;
+class QTreeWidgetItem;
+class QFrame;
+class QMenu;
+class QToolBar;
+
+namespace kf {
+class TKestrafold;
+class TFoldInfo;
+} // namespace kf
+
+namespace kf::ui {
+
+class TDriveList;
+class TFolderContentsModel;
+class TFolderTree;
+class TfrmProg;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The tree's root node and the size unit ticked in the View menu, from the settings.
+    void InitSettings();
+
+    // The Start command: asks for a folder, then analyses it.
+    void AnalyzeDrive();
+    // Analyses `path` without asking; ignored while busy.
+    void CmdAnalyze(const QString &path);
+    // Stop: tells the running scan to stop; without one, says so and offers the Start dialog.
+    void StopScan();
+    void RemoveReport();
+    void FreeReports();
+
+    // Rebuilds the contents list from the selected tree node.
+    void ReadFolders();
+    void UpdateStatus();
+    void UpdateTreeView();
+    void OpenSelected();
+    void Up();
+    // The rename command (F2): opens the name editor on the selected row.
+    void RenameSelected();
+    // Renames a row's file or folder on disk and in the analysis; false (with a message)
+    // when that cannot be done, everything left as it was.
+    bool RenameRecord(TFoldInfo *record, const QString &newName);
+
+    void SetSizeUnit(const QString &unit);
+    void SetTreeFilter(int filter);
+    void SetTreeSort(int sort);
+    void ApplyTheme(int theme);
+
+    void ShowPnlProg(const QString &text);
+    void HidePnlProg();
+
+    [[nodiscard]] bool IsBusy() const;
+
+    // Seams for tests and scripted runs: where the Start command gets its folder, and where
+    // messages go (by default the folder browser and a message box).
+    std::function<QString()> folderChooser;
+    std::function<void(const QString &)> messageSink;
+
+    // What the views show, for tests and screenshots.
+    [[nodiscard]] TMainActions &Actions() { return act; }
+    [[nodiscard]] TFolderTree *Tree() const { return tvwFolders; }
+    [[nodiscard]] QTreeView *List() const { return lvwFolders; }
+    [[nodiscard]] TFolderContentsModel *ListModel() const { return mFolderModel; }
+    [[nodiscard]] TDriveList *Drives() const { return lvwDrives; }
+    [[nodiscard]] QTabWidget *Pages() const { return pcMain; }
+    [[nodiscard]] QString StatusText(int panel) const;
+    [[nodiscard]] QRadioButton *ViewFilter(int which) const; // 0 all, 1 files, 2 folders
+    [[nodiscard]] TfrmProg *ProgressWindow() const { return frmProg; }
+    [[nodiscard]] TKestrafold *CurrentAnalysis() const { return daCur; }
+    [[nodiscard]] TKestrafold *ScanningAnalysis() const { return daTemp; }
+    [[nodiscard]] size_t ReportCount() const { return mReports.size(); }
+    [[nodiscard]] const std::string &CurrentPath() const { return edPath; }
+
+Q_SIGNALS:
+    // A scan ended and its outcome is shown (or reported).
+    void AnalysisFinished();
+    void BusyChanged(bool busy);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildLayout();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildContextMenus();
+    void ConnectActions();
+    void SetBusy(bool busy);
+    void Message(const QString &text);
+    void ScanFinished();
+    void PollProgress();
+    void OnTreeSelection(QTreeWidgetItem *item);
+    void SetColumns();
+    void SaveWidths();
+    void ShowDocument(const QString &name);
+    void OnListContextMenu(const QPoint &pos);
+    void OnTreeContextMenu(const QPoint &pos);
+    void OnDriveContextMenu(const QPoint &pos);
+    void StartSearchOnDrive();
+    void OnSortClicked(int column);
+    [[nodiscard]] TFoldInfo *SelectedRow() const;
+    [[nodiscard]] QString SelectedRowPath() const;
+    [[nodiscard]] bool NeedAnalysis();
+
+    TMainActions act{};
+    QToolBar *pnlTB = nullptr;
+    QToolBar *pnlSmallTB = nullptr;
+    QSplitter *splMain = nullptr;
+    QWidget *pnlFolderTree = nullptr;
+    TFolderTree *tvwFolders = nullptr;
+    QTabWidget *pcSummary = nullptr;
+    TDriveList *lvwDrives = nullptr;
+    QTabWidget *pcMain = nullptr;
+    QTreeView *lvwFolders = nullptr;
+    TFolderContentsModel *mFolderModel = nullptr;
+    QRadioButton *rbAllFiles = nullptr, *rbFilesOnly = nullptr, *rbFoldersOnly = nullptr;
+    QLabel *sbrPanels[6] = {};
+    QFrame *pnlProg = nullptr;
+    QLabel *lblProg = nullptr;
+    QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;
+    QAction *actTreeOpenExp = nullptr, *actTreeCmdPrompt = nullptr, *actDriveOpenExp = nullptr,
+            *actDriveCmdPrompt = nullptr, *actDriveStart = nullptr;
+    QAction *btnStopItem = nullptr; // the toolbar's Stop button
+
+    std::vector<std::unique_ptr<TKestrafold>> mReports; // the loaded analyses, in order
+    TKestrafold *daCur = nullptr;                       // the analysis shown
+    TKestrafold *daTemp = nullptr;                      // the analysis being scanned
+    std::unique_ptr<TKestrafold> mScanEngine;           // owns daTemp while it scans
+    QThread *mScanThread = nullptr;
+    TfrmProg *frmProg = nullptr;
+    QTimer mProgressTimer;
+    std::map<QAction *, bool> mEnabledBeforeBusy;
+    std::string edPath; // the selected node's folder path, ending with "/"
+    double iTotSize = 0;
+};
+
+} // namespace kf::ui

@@ -1,0 +1,312 @@
+// The main window's "File Explorer" list: rows, totals, sorting, columns, open and rename.
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTreeView>
+
+#include "common/SizeText.h"
+#include "common/TOptions.h"
+#include "common/TextHelpers.h"
+#include "engine/TFolderInfo.h"
+#include "engine/TKestrafold.h"
+#include "engine/TTypeTable.h"
+#include "platform/RenameNoReplace.h"
+#include "ui/main/TDesktop.h"
+#include "ui/main/TDriveList.h"
+#include "ui/main/TFolderContentsModel.h"
+#include "ui/main/TFolderTree.h"
+#include "ui/main/TfrmMain.h"
+
+namespace kf::ui {
+
+namespace {
+void ClearComputedFlags()
+{
+    TOptions &o = Options();
+    o.bExtScanned = o.bAttrScanned = o.bSizeScanned = o.bDateScanned = o.bTimeScanned = o.bOwnerScanned =
+        o.bSpScanned = o.bAllFoldScanned = false;
+}
+
+QString StatusSize(double v)
+{
+    const TOptions &o = Options();
+    return SizeText(o.sSBSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v);
+}
+
+// The parent folder's path of a record (where its entry is listed), ending with "/".
+std::string ParentPathOf(const TKestrafold &engine, const TFoldInfo *rec)
+{
+    return rec->PFoldInfo ? engine.GetPath(rec->PFoldInfo) : engine.sDrive;
+}
+} // namespace
+
+void TfrmMain::ReadFolders()
+{
+    QTreeWidgetItem *node = tvwFolders->currentItem();
+    if (!daCur || mReports.empty() || !node || TFolderTree::KindOf(node) == NodeKind::Root || IsBusy())
+        return;
+    ClearComputedFlags();
+    mFolderModel->Clear();
+    TFoldInfo *folder = TFolderTree::RecordOf(node);
+    TFoldInfo::List *list = folder ? folder->SubList() : &daCur->FoldList;
+    if (!list || list->empty()) {
+        UpdateStatus(); // an empty folder shows zero totals, not the last folder's
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    double parentTotal = -1; // the same for every record of the list: computed once
+    auto percentOf = [&](const TFoldInfo *rec) {
+        if (parentTotal < 0)
+            parentTotal = ReadSize(*list).cFoldSize;
+        return parentTotal > 0 ? rec->cSize * 100.0 / parentTotal : 0.0;
+    };
+    const bool filesOnly = rbFilesOnly->isChecked(), foldersOnly = rbFoldersOnly->isChecked();
+    std::vector<TFoldInfo *> rows;
+    rows.reserve(list->size());
+    for (TFoldInfo *rec : *list) {
+        if (!rec)
+            continue;
+        if (!rec->bRead) {
+            if (rec->isFolder()) {
+                const TFolderInfo totals = ReadSize(*rec->SubList());
+                rec->cSize = totals.cFoldSize;
+                rec->cASize = totals.cASize;
+                rec->SetcFiles(totals.cFiles);
+                rec->SetcFolders(totals.cFolders);
+            }
+            rec->bRead = true;
+        }
+        if (!rec->bPerCalculated) {
+            rec->fPercent = percentOf(rec);
+            rec->bPerCalculated = true;
+        }
+        if ((foldersOnly && rec->isFolder()) || (filesOnly && !rec->isFolder()) || (!filesOnly && !foldersOnly))
+            rows.push_back(rec);
+    }
+    const TOptions &o = Options();
+    mFolderModel->SetRows(daCur, std::move(rows), o.iLVSort[1], o.iLVSortOrder[1] == 1);
+    lvwFolders->header()->setSortIndicator(o.iLVSort[1], o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    lvwDrives->FillDriveList();
+    UpdateStatus();
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::UpdateStatus()
+{
+    double size = 0, onDisk = 0;
+    quint64 files = 0, folders = 0;
+    for (const TFoldInfo *rec : mFolderModel->Rows()) {
+        if (rec->isFolder()) {
+            folders += rec->cFolders() + 1;
+            files += rec->cFiles();
+        } else {
+            files += 1;
+        }
+        size += rec->cSize;
+        onDisk += rec->cASize;
+    }
+    iTotSize = size;
+    sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(size));
+    sbrPanels[2]->setText(QStringLiteral("Size on Disk: ") + StatusSize(onDisk));
+    sbrPanels[3]->setText(QStringLiteral("Files: ") + QString::number(files));
+    sbrPanels[4]->setText(QStringLiteral("Folders: ") + QString::number(folders));
+}
+
+void TfrmMain::OnSortClicked(int column)
+{
+    if (IsBusy())
+        return;
+    TOptions &o = Options();
+    o.iLVSortOrder[1] = o.iLVSortOrder[1] == 1 ? 0 : 1;
+    o.iLVSort[1] = column;
+    mFolderModel->Sort(column, o.iLVSortOrder[1] == 1);
+    lvwFolders->header()->setSortIndicator(column, o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+TFoldInfo *TfrmMain::SelectedRow() const
+{
+    const QModelIndex current = lvwFolders->currentIndex();
+    if (current.isValid() && lvwFolders->selectionModel()->isRowSelected(current.row(), {}))
+        return mFolderModel->RecordAt(current.row());
+    const QModelIndexList rows = lvwFolders->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : mFolderModel->RecordAt(rows.front().row());
+}
+
+QString TfrmMain::SelectedRowPath() const
+{
+    const TFoldInfo *rec = SelectedRow();
+    const TKestrafold *engine = mFolderModel->Engine();
+    return rec && engine ? QFile::decodeName(QByteArray::fromStdString(engine->FullName(rec))) : QString();
+}
+
+void TfrmMain::OpenSelected()
+{
+    if (NeedAnalysis())
+        return;
+    TFoldInfo *rec = SelectedRow();
+    if (!rec) {
+        Message(QStringLiteral("Please select a file or folder properly then run this command again"));
+        return;
+    }
+    if (!rec->isFolder()) {
+        if (!OpenWithDesktop(SelectedRowPath()))
+            Message(QStringLiteral("No program is set up to open this file."));
+        return;
+    }
+    QTreeWidgetItem *node = tvwFolders->currentItem();
+    tvwFolders->BuildChildren(node);
+    if (node)
+        node->setExpanded(true);
+    if (QTreeWidgetItem *child = TFolderTree::ChildOfRecord(node, rec)) {
+        tvwFolders->setCurrentItem(child);
+        tvwFolders->scrollToItem(child);
+    }
+}
+
+void TfrmMain::RenameSelected()
+{
+    if (NeedAnalysis())
+        return;
+    const TFoldInfo *rec = SelectedRow();
+    if (!rec) {
+        Message(QStringLiteral("Please select a file or folder properly then run this command again"));
+        return;
+    }
+    Options().iEditStatus = 1;
+    mFolderModel->SetEditable(true);
+    const QModelIndex index = mFolderModel->index(mFolderModel->RowOf(rec), colName);
+    lvwFolders->setCurrentIndex(index);
+    lvwFolders->edit(index);
+}
+
+bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName)
+{
+    TKestrafold *engine = const_cast<TKestrafold *>(mFolderModel->Engine());
+    if (!engine || IsBusy() || Options().iEditStatus != 1)
+        return false;
+    Options().iEditStatus = 0;
+    const std::string name = newName.toStdString();
+    if (!IsValidEntryName(name)) {
+        Message(QStringLiteral("\"%1\" cannot be the name of a file or folder.").arg(newName));
+        return false;
+    }
+    const std::string folder = ParentPathOf(*engine, rec);
+    const std::string from = folder + std::string(rec->sName());
+    const std::string to = folder + name;
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0) {
+        Message(rec->isFolder() ? QStringLiteral("This folder does not exist on the disk, cannot rename !")
+                                : QStringLiteral("This file does not exist on the disk, cannot rename !"));
+        return false;
+    }
+    if (const int err = RenameNoReplace(from, to); err != 0) {
+        Message(err == EEXIST ? QStringLiteral("Cannot rename \"%1\" to \"%2\": an item of that name already exists.")
+                                    .arg(DisplayName(rec->sName()), newName)
+                              : QStringLiteral("Cannot rename \"%1\" to \"%2\": %3.")
+                                    .arg(DisplayName(rec->sName()), newName, QString::fromLocal8Bit(std::strerror(err))));
+        return false;
+    }
+
+    // The disk has the new name: now the analysis follows.
+    if (rec->isFolder()) {
+        engine->SetRecordName(rec, name);
+    } else {
+        const std::string oldExt(rec->sExt());
+        TExtInfo *oldRow = engine->FindExt(oldExt);
+        engine->SetRecordName(rec, name);
+        const std::string newExt(rec->sExt());
+        if (ExtKey(oldExt) != ExtKey(newExt)) {
+            if (oldRow) {
+                oldRow->Files -= 1;
+                oldRow->Size -= rec->cSize;
+                oldRow->ASize -= rec->cASize;
+                if (oldRow->Files <= 0) {
+                    auto &rows = engine->ExtList;
+                    rows.erase(std::remove_if(rows.begin(), rows.end(), [oldRow](const auto &r) { return r.get() == oldRow; }),
+                               rows.end());
+                }
+            }
+            if (TExtInfo *row = engine->FindExt(newExt)) {
+                row->Files += 1;
+                row->Size += rec->cSize;
+                row->ASize += rec->cASize;
+                rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
+            } else {
+                rec->SetTypeIndex(engine->FileTypeIndex(newExt));
+                auto added = std::make_unique<TExtInfo>();
+                added->sType = rec->sType();
+                added->Ext = newExt;
+                added->iIcon = rec->iIconIndex();
+                added->Files = 1;
+                added->Size = rec->cSize;
+                added->ASize = rec->cASize;
+                engine->ExtList.push_back(std::move(added));
+            }
+        }
+    }
+    if (QTreeWidgetItem *node = TFolderTree::ChildOfRecord(tvwFolders->currentItem(), rec))
+        node->setText(0, NodeText(rec, Options().iTreeFilter));
+    return true;
+}
+
+void TfrmMain::OnListContextMenu(const QPoint &pos)
+{
+    if (IsBusy())
+        return;
+    const QModelIndex at = lvwFolders->indexAt(pos);
+    if (!at.isValid())
+        return;
+    if (!lvwFolders->selectionModel()->isRowSelected(at.row(), {}))
+        lvwFolders->setCurrentIndex(at);
+    const TFoldInfo *rec = SelectedRow();
+    const bool folder = rec && rec->isFolder();
+    act.actOpenExp->setEnabled(folder);
+    act.actCmdPrompt->setEnabled(folder);
+    popListView->exec(lvwFolders->viewport()->mapToGlobal(pos));
+    act.actOpenExp->setEnabled(true);
+    act.actCmdPrompt->setEnabled(true);
+}
+
+void TfrmMain::SetColumns()
+{
+    const TReginfo &r = Options().registry;
+    QStringList widths = r.sColWidths.split(QLatin1Char(','));
+    QStringList visible = r.sColVisible.split(QLatin1Char(','));
+    QHeaderView *header = lvwFolders->header();
+    for (int c = 0; c < kFolderColumns; ++c) {
+        bool ok = false;
+        const int w = c < widths.size() ? widths[c].trimmed().toInt(&ok) : 0;
+        if (ok && w > 0 && w < 4000)
+            header->resizeSection(c, w);
+    }
+    for (int c = 0; c < kFolderColumns; ++c) {
+        // Short names do not exist on Linux: that column starts hidden unless asked for.
+        const bool hide = r.sColVisible.trimmed().isEmpty() ? c == colDosName
+                                                            : c < visible.size() && visible[c].trimmed() == QLatin1String("0");
+        lvwFolders->setColumnHidden(c, hide);
+    }
+}
+
+void TfrmMain::SaveWidths()
+{
+    QString &stored = Options().registry.sColWidths;
+    if (stored.trimmed().isEmpty())
+        return; // no layout remembered yet: the defaults stay in force
+    QStringList old = stored.split(QLatin1Char(','));
+    for (int c = 0; c < old.size() && c < kFolderColumns; ++c) {
+        old[c] = old[c].trimmed();
+        if (!lvwFolders->isColumnHidden(c) && lvwFolders->columnWidth(c) > 0)
+            old[c] = QString::number(lvwFolders->columnWidth(c));
+    }
+    stored = old.join(QLatin1Char(','));
+}
+
+} // namespace kf::ui

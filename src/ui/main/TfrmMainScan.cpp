@@ -1,0 +1,274 @@
+// The main window's analyses: starting, stopping and removing them, and the busy state.
+
+#include <QApplication>
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QThread>
+#include <QTreeView>
+
+#include "common/TOptions.h"
+#include "common/TextHelpers.h"
+#include "engine/TKestrafold.h"
+#include "ui/dialogs/TfrmFoldBrow.h"
+#include "ui/dialogs/TfrmProg.h"
+#include "ui/main/TDriveList.h"
+#include "ui/main/TFolderContentsModel.h"
+#include "ui/main/TFolderTree.h"
+#include "ui/main/TfrmMain.h"
+
+namespace kf::ui {
+
+bool TfrmMain::IsBusy() const { return Options().bScanning || Options().bRescanning; }
+
+void TfrmMain::SetBusy(bool busy)
+{
+    Options().bScanning = busy;
+    if (busy) {
+        mEnabledBeforeBusy.clear();
+        for (QAction *a : act.all) {
+            if (a == act.actStopScan)
+                continue;
+            mEnabledBeforeBusy[a] = a->isEnabled();
+            a->setEnabled(false);
+        }
+        for (QAction *a : {actTreeOpenExp, actTreeCmdPrompt, actDriveStart, actDriveOpenExp, actDriveCmdPrompt}) {
+            mEnabledBeforeBusy[a] = a->isEnabled();
+            a->setEnabled(false);
+        }
+    } else {
+        for (const auto &[a, enabled] : mEnabledBeforeBusy)
+            a->setEnabled(enabled);
+        mEnabledBeforeBusy.clear();
+    }
+    // No view reads records while the work runs: no expansion, selection, sorting or editing.
+    tvwFolders->SetExpansionAllowed(!busy);
+    tvwFolders->setEnabled(!busy);
+    lvwFolders->setEnabled(!busy);
+    lvwDrives->setEnabled(!busy);
+    for (QRadioButton *rb : {rbAllFiles, rbFilesOnly, rbFoldersOnly})
+        rb->setEnabled(!busy);
+    if (btnStopItem)
+        btnStopItem->setVisible(busy);
+    Q_EMIT BusyChanged(busy);
+}
+
+void TfrmMain::AnalyzeDrive()
+{
+    if (IsBusy())
+        return;
+    QString path;
+    if (folderChooser) {
+        path = folderChooser();
+    } else {
+        TfrmFoldBrow dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            path = dialog.Path();
+    }
+    if (path.trimmed().isEmpty())
+        return;
+    CmdAnalyze(path);
+}
+
+void TfrmMain::CmdAnalyze(const QString &path)
+{
+    if (IsBusy() || path.trimmed().isEmpty())
+        return;
+    const QString absolute = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
+    const std::string sPath = WithTrailingSlash(QFile::encodeName(absolute).toStdString());
+
+    SetBusy(true);
+    mScanEngine = std::make_unique<TKestrafold>();
+    daTemp = mScanEngine.get();
+    frmProg = new TfrmProg(this);
+    frmProg->SetText(QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
+                                    "reports..."));
+    frmProg->SetProgress(DisplayName(sPath), 0, 0);
+    connect(frmProg, &TfrmProg::StopRequested, this, [this] {
+        // Stop once: a second press finds no running scan.
+        if (daTemp && !daTemp->Terminated) {
+            daTemp->Terminated = true;
+            if (frmProg)
+                frmProg->hide();
+        }
+    });
+    frmProg->show();
+
+    TKestrafold *engine = daTemp;
+    mScanThread = QThread::create([engine, sPath] { engine->Analyze(sPath); });
+    connect(mScanThread, &QThread::finished, this, &TfrmMain::ScanFinished);
+    mProgressTimer.start();
+    mScanThread->start();
+}
+
+void TfrmMain::PollProgress()
+{
+    if (!daTemp || !frmProg)
+        return;
+    const TScanProgress &p = daTemp->Progress();
+    frmProg->SetProgress(DisplayName(p.CurrentPath()), p.cFiles.load(), p.cFolders.load());
+}
+
+void TfrmMain::ScanFinished()
+{
+    mProgressTimer.stop();
+    mScanThread->wait();
+    delete mScanThread;
+    mScanThread = nullptr;
+    std::unique_ptr<TKestrafold> engine = std::move(mScanEngine);
+    daTemp = nullptr;
+    if (frmProg) {
+        frmProg->close();
+        frmProg->deleteLater();
+        frmProg = nullptr;
+    }
+
+    if (engine->FoldList.empty()) {
+        SetBusy(false);
+        Message(QStringLiteral("No files and folders were found"));
+        Q_EMIT AnalysisFinished();
+        return;
+    }
+    daCur = engine.get();
+    mReports.push_back(std::move(engine));
+    QTreeWidgetItem *root = tvwFolders->AddRoot();
+    QTreeWidgetItem *node = tvwFolders->AddAnalysis(daCur, false);
+    // The tree is whole again: the views may read it.
+    SetBusy(false);
+    root->setExpanded(true);
+    node->setExpanded(true);
+    tvwFolders->setCurrentItem(node);
+    Q_EMIT AnalysisFinished();
+}
+
+void TfrmMain::StopScan()
+{
+    if (!daTemp) {
+        Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
+        AnalyzeDrive();
+        return;
+    }
+    daTemp->Terminated = true;
+}
+
+void TfrmMain::StartSearchOnDrive()
+{
+    const QString root = lvwDrives->SelectedRoot();
+    if (lvwDrives->topLevelItemCount() > 0 && !root.isEmpty())
+        CmdAnalyze(root);
+}
+
+void TfrmMain::RemoveReport()
+{
+    QTreeWidgetItem *selected = tvwFolders->currentItem();
+    if (IsBusy() || mReports.empty() || !selected || TFolderTree::KindOf(selected) == NodeKind::Root)
+        return;
+    QTreeWidgetItem *node = TFolderTree::ReportNode(selected);
+    TKestrafold *engine = TFolderTree::AnalysisOf(node);
+    if (!node || !engine)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // The views let go of the records before they are freed.
+    mFolderModel->Clear();
+    Options().bExtScanned = Options().bAttrScanned = Options().bSizeScanned = Options().bDateScanned =
+        Options().bTimeScanned = Options().bOwnerScanned = Options().bSpScanned = Options().bAllFoldScanned = false;
+    {
+        const QSignalBlocker quiet(tvwFolders);
+        delete node;
+        tvwFolders->setCurrentItem(nullptr);
+    }
+    daCur = nullptr;
+    const auto it = std::find_if(mReports.begin(), mReports.end(), [engine](const auto &r) { return r.get() == engine; });
+    if (it != mReports.end()) {
+        (*it)->DeAnalyze();
+        mReports.erase(it);
+    }
+    for (QLabel *panel : sbrPanels)
+        panel->clear();
+    edPath.clear();
+    iTotSize = 0;
+    if (!mReports.empty()) {
+        daCur = mReports.front().get();
+        QTreeWidgetItem *root = tvwFolders->RootNode();
+        if (root && root->childCount() > 0)
+            tvwFolders->setCurrentItem(root->child(0));
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::FreeReports()
+{
+    mFolderModel->Clear();
+    {
+        const QSignalBlocker quiet(tvwFolders);
+        if (QTreeWidgetItem *root = tvwFolders->RootNode())
+            qDeleteAll(root->takeChildren());
+    }
+    daCur = nullptr;
+    for (auto &report : mReports)
+        report->DeAnalyze();
+    mReports.clear();
+}
+
+void TfrmMain::OnTreeSelection(QTreeWidgetItem *item)
+{
+    if (!item || IsBusy() || TFolderTree::KindOf(item) == NodeKind::Root ||
+        TFolderTree::KindOf(item) == NodeKind::Placeholder)
+        return;
+    daCur = TFolderTree::AnalysisOf(item);
+    edPath = TFolderTree::NodePath(item);
+    sbrPanels[0]->setText(DisplayName(edPath));
+    if (rbAllFiles->isChecked())
+        ReadFolders();
+    else
+        rbAllFiles->setChecked(true); // its toggle rebuilds the list
+}
+
+void TfrmMain::Up()
+{
+    QTreeWidgetItem *selected = tvwFolders->currentItem();
+    if (!selected) {
+        Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
+        return;
+    }
+    if (TFolderTree::KindOf(selected) != NodeKind::Folder)
+        return;
+    std::vector<QTreeWidgetItem *> stack{selected};
+    while (!stack.empty()) {
+        QTreeWidgetItem *n = stack.back();
+        stack.pop_back();
+        n->setExpanded(false);
+        for (int i = 0; i < n->childCount(); ++i)
+            stack.push_back(n->child(i));
+    }
+    tvwFolders->setCurrentItem(selected->parent());
+    tvwFolders->setFocus();
+}
+
+void TfrmMain::OnTreeContextMenu(const QPoint &pos)
+{
+    QTreeWidgetItem *item = tvwFolders->itemAt(pos);
+    if (!item || IsBusy())
+        return;
+    tvwFolders->setCurrentItem(item);
+    const NodeKind kind = TFolderTree::KindOf(item);
+    actTreeOpenExp->setEnabled(kind != NodeKind::Root);
+    actTreeCmdPrompt->setEnabled(kind != NodeKind::Root);
+    act.actRemTree->setEnabled(kind == NodeKind::Analysis);
+    popTree->exec(tvwFolders->viewport()->mapToGlobal(pos));
+    act.actRemTree->setEnabled(true);
+}
+
+void TfrmMain::OnDriveContextMenu(const QPoint &pos)
+{
+    if (IsBusy() || !lvwDrives->itemAt(pos))
+        return;
+    lvwDrives->setCurrentItem(lvwDrives->itemAt(pos));
+    popAllDriveSumm->exec(lvwDrives->viewport()->mapToGlobal(pos));
+}
+
+} // namespace kf::ui
