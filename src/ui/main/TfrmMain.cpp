@@ -101,6 +101,8 @@ TfrmMain::~TfrmMain()
         if (daTemp)
             daTemp->Terminated = true;
         mScanThread->wait();
+        delete mScanThread;
+        mScanThread = nullptr;
     }
     FreeReports();
 }
