@@ -28,6 +28,7 @@
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TIcons.h"
+#include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
 
 namespace kf::ui {
@@ -45,7 +46,6 @@ void FillDisplayDefaults()
         o.sFTSizeType = QStringLiteral("MB");
 }
 
-QString SummaryHint() { return QStringLiteral("Hint: Double Click on desired list item to view files list in File Viewer"); }
 } // namespace
 
 TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
@@ -176,21 +176,45 @@ void TfrmMain::BuildLayout()
     details->addWidget(lvwFolders, 1);
     pcMain->addTab(tsDetails, QStringLiteral("File Explorer"));
 
-    // The summary pages come with the statistics; until then each says so.
-    for (const char *caption : {"File Types", "Attributes", "File Size", "File Date", "File Time", "File Ownership",
-                                "Custom Types Summary", "All Folders and SubFolders List"}) {
-        auto *page = new QWidget(pcMain);
-        auto *box = new QVBoxLayout(page);
-        auto *hint = new QLabel(SummaryHint(), page);
-        QFont bold = hint->font();
-        bold.setBold(true);
-        hint->setFont(bold);
-        box->addWidget(hint);
-        auto *later = new QLabel(QStringLiteral("This summary is %1.").arg(NotAvailableYetText()), page);
-        later->setAlignment(Qt::AlignCenter);
-        later->setEnabled(false);
-        box->addWidget(later, 1);
-        pcMain->addTab(page, QString::fromLatin1(caption));
+    // The summary pages; their rows come from the statistics.
+    const QStringList dates{QStringLiteral("Created Date"), QStringLiteral("Last Modified"),
+                            QStringLiteral("Last Accessed")};
+    using C = TSummaryColumn;
+    struct PageSpec {
+        const char *caption;
+        std::vector<TSummaryColumn> columns;
+        int percent;
+        QStringList radios;
+    };
+    const PageSpec specs[8] = {
+        {"File Types",
+         {C{"Type", 150}, C{"Extension", 70}, C{"Percent", 80}, C{"Files", 90, true}, C{"Size", 110, true},
+          C{"Size on Disk", 100, true}},
+         2,
+         {}},
+        {"Attributes", {C{"Attribute", 110}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}}, -1, {}},
+        {"File Size",
+         {C{"Size Range", 150}, C{"Files", 90, true}, C{"Percent", 70}, C{"Size", 110, true}, C{"Size on Disk", 110, true}},
+         2,
+         {}},
+        {"File Date", {C{"Date Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}}, -1, dates},
+        {"File Time", {C{"Time Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}}, -1, dates},
+        {"File Ownership",
+         {C{"Owner Name", 120}, C{"Domain Name", 120}, C{"Files", 70, true}, C{"Percent", 80}, C{"Size", 100, true},
+          C{"Size on Disk", 100, true}},
+         3,
+         {}},
+        {"Custom Types Summary", {C{"Type", 250}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}}, -1, {}},
+        {"All Folders and SubFolders List",
+         {C{"Name", 150}, C{"Path", 300}, C{"% of Parent", 80}, C{"Size", 100, true}, C{"Size on Disk", 100, true},
+          C{"Files", 50, true}, C{"Folders", 50, true}, C{"Last Modified", 130}},
+         2,
+         {QStringLiteral("All Folders"), QStringLiteral("Empty Folders"), QStringLiteral("Non-Empty Folders")}},
+    };
+    for (int i = 0; i < 8; ++i) {
+        mPages[i] = new TSummaryPage(specs[i].columns, specs[i].percent, specs[i].radios, pcMain);
+        mPages[i]->SetNote(QStringLiteral("This summary is %1.").arg(NotAvailableYetText()));
+        pcMain->addTab(mPages[i], QString::fromLatin1(specs[i].caption));
     }
 
     splMain = new QSplitter(Qt::Horizontal, this);

@@ -39,6 +39,7 @@ class TDriveList;
 class TFolderContentsModel;
 class TFolderTree;
 class TfrmProg;
+class TSummaryPage;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -92,6 +93,8 @@ public:
     [[nodiscard]] TFolderContentsModel *ListModel() const { return mFolderModel; }
     [[nodiscard]] TDriveList *Drives() const { return lvwDrives; }
     [[nodiscard]] QTabWidget *Pages() const { return pcMain; }
+    // The summary pages, 0 "File Types" to 7 "All Folders and SubFolders List".
+    [[nodiscard]] TSummaryPage *SummaryPage(int i) const { return i >= 0 && i < 8 ? mPages[i] : nullptr; }
     [[nodiscard]] QString StatusText(int panel) const;
     [[nodiscard]] QRadioButton *ViewFilter(int which) const; // 0 all, 1 files, 2 folders
     [[nodiscard]] TfrmProg *ProgressWindow() const { return frmProg; }
@@ -145,6 +148,7 @@ private:
     TFolderContentsModel *mFolderModel = nullptr;
     QRadioButton *rbAllFiles = nullptr, *rbFilesOnly = nullptr, *rbFoldersOnly = nullptr;
     QLabel *sbrPanels[6] = {};
+    TSummaryPage *mPages[8] = {};
     QFrame *pnlProg = nullptr;
     QLabel *lblProg = nullptr;
     QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;
