@@ -2,7 +2,8 @@
 
 namespace kf::cli {
 
-bool TakeSettingsOption(Args &args, TStartUpPlaces &places, std::ostream &err) {
+bool TakeSettingsOption(Args &args, TStartUpPlaces &places, std::ostream &err)
+{
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] != "--settings")
             continue;
@@ -18,7 +19,8 @@ bool TakeSettingsOption(Args &args, TStartUpPlaces &places, std::ostream &err) {
     return true;
 }
 
-bool StartProgram(const TStartUpPlaces &places, std::ostream &err) {
+bool StartProgram(const TStartUpPlaces &places, std::ostream &err)
+{
     TStartUp start(places);
     const TStartUpResult result = start.Run();
     if (!result.bOk) {

@@ -41,8 +41,8 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
         return kExitFailed;
     }
     const auto start = std::chrono::steady_clock::now();
-    const TCmdAnalyzeResult result =
-        CmdAnalyze(folder, Options(), [&](TKestrafold &e) { e.iThreads = static_cast<unsigned>(threadCount); });
+    const TCmdAnalyzeResult result = CmdAnalyze(
+        folder, Options(), [&](TKestrafold &e) { e.iThreads = static_cast<unsigned>(threadCount); });
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (result.outcome != TCmdAnalyze::TOutcome::Added) {
         out << kNothingFoundText.toStdString() << "\n";

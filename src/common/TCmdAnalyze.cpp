@@ -2,14 +2,16 @@
 
 namespace kf {
 
-std::string AnalysisPath(std::string sPath) {
+std::string AnalysisPath(std::string sPath)
+{
     if (!sPath.empty() && sPath.back() != '/')
         sPath += '/';
     return sPath;
 }
 
 TCmdAnalyze::TCmdAnalyze(const std::string &sPath, TOptions &options)
-    : mOptions(options), mPath(AnalysisPath(sPath)) {
+    : mOptions(options), mPath(AnalysisPath(sPath))
+{
     bool idle = false;
     if (!mOptions.bScanning.compare_exchange_strong(idle, true)) {
         mBusy = true;
@@ -19,18 +21,21 @@ TCmdAnalyze::TCmdAnalyze(const std::string &sPath, TOptions &options)
     mEngine = std::make_unique<TKestrafold>();
 }
 
-TCmdAnalyze::~TCmdAnalyze() {
+TCmdAnalyze::~TCmdAnalyze()
+{
     if (mClaimed)
         mOptions.bScanning = false;
 }
 
-void TCmdAnalyze::Run() {
+void TCmdAnalyze::Run()
+{
     // An empty path would become "/" inside the engine: the whole system, which nobody asked for.
     if (mEngine && !mPath.empty())
         mEngine->Analyze(mPath);
 }
 
-TCmdAnalyze::TOutcome TCmdAnalyze::Finish() {
+TCmdAnalyze::TOutcome TCmdAnalyze::Finish()
+{
     if (!mClaimed)
         return TOutcome::Busy;
     mClaimed = false;
@@ -42,7 +47,8 @@ TCmdAnalyze::TOutcome TCmdAnalyze::Finish() {
 }
 
 TCmdAnalyzeResult CmdAnalyze(const std::string &sPath, TOptions &options,
-                             const std::function<void(TKestrafold &)> &prepare) {
+                             const std::function<void(TKestrafold &)> &prepare)
+{
     TCmdAnalyzeResult result;
     TCmdAnalyze run(sPath, options);
     result.sPath = run.Path();

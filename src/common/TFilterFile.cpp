@@ -13,12 +13,14 @@ namespace kf {
 namespace {
 const QString kFileName = QStringLiteral("filters.dat");
 
-bool Exists(const QString &path) {
+bool Exists(const QString &path)
+{
     const QFileInfo info(path);
     return !path.isEmpty() && (info.exists() || info.isSymLink());
 }
 
-QString Decoded(const QByteArray &bytes) {
+QString Decoded(const QByteArray &bytes)
+{
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -29,9 +31,12 @@ QString Decoded(const QByteArray &bytes) {
 
 TFilterFile::TFilterFile(QString userPath, QString installedPath)
     : mUserPath(userPath.isEmpty() ? TSettingsStore::ConfigFolder() + kFileName : std::move(userPath)),
-      mInstalledPath(installedPath.isEmpty() ? ExecutableFolder() + kFileName : std::move(installedPath)) {}
+      mInstalledPath(installedPath.isEmpty() ? ExecutableFolder() + kFileName : std::move(installedPath))
+{
+}
 
-QString TFilterFile::ReadPath() const {
+QString TFilterFile::ReadPath() const
+{
     if (Exists(mUserPath))
         return mUserPath;
     if (Exists(mInstalledPath))
@@ -39,7 +44,8 @@ QString TFilterFile::ReadPath() const {
     return {};
 }
 
-std::vector<TCustTypeInfo> TFilterFile::Parse(const QByteArray &bytes) {
+std::vector<TCustTypeInfo> TFilterFile::Parse(const QByteArray &bytes)
+{
     std::vector<TCustTypeInfo> list;
     const QString text = Decoded(bytes);
     qsizetype start = 0;
@@ -58,14 +64,16 @@ std::vector<TCustTypeInfo> TFilterFile::Parse(const QByteArray &bytes) {
     return list;
 }
 
-QByteArray TFilterFile::Format(const std::vector<TCustTypeInfo> &list) {
+QByteArray TFilterFile::Format(const std::vector<TCustTypeInfo> &list)
+{
     QString text;
     for (const TCustTypeInfo &t : list)
         text += t.sName + QLatin1Char('|') + t.sTypes + QLatin1String("\r\n");
     return text.toUtf8();
 }
 
-TFilterFile::TRead TFilterFile::Read(std::vector<TCustTypeInfo> &list) {
+TFilterFile::TRead TFilterFile::Read(std::vector<TCustTypeInfo> &list)
+{
     list.clear();
     mError.clear();
     const QString path = ReadPath();
@@ -89,7 +97,8 @@ TFilterFile::TRead TFilterFile::Read(std::vector<TCustTypeInfo> &list) {
     return TRead::Read;
 }
 
-bool TFilterFile::Write(const std::vector<TCustTypeInfo> &list) {
+bool TFilterFile::Write(const std::vector<TCustTypeInfo> &list)
+{
     mError.clear();
     auto breaksLine = [](const QString &s) {
         return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));

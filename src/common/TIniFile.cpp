@@ -8,14 +8,17 @@
 namespace kf {
 
 namespace {
-bool IsControl(QChar c) {
+bool IsControl(QChar c)
+{
     return c.unicode() < 0x20 || c.unicode() == 0x7f;
 }
-bool IsBlank(QChar c) {
+bool IsBlank(QChar c)
+{
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString TrimBlanks(const QString &text) {
+QString TrimBlanks(const QString &text)
+{
     qsizetype from = 0, to = text.size();
     while (from < to && IsBlank(text[from]))
         ++from;
@@ -24,7 +27,8 @@ QString TrimBlanks(const QString &text) {
     return text.mid(from, to - from);
 }
 
-int HexDigit(QChar c) {
+int HexDigit(QChar c)
+{
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
         return u - '0';
@@ -36,7 +40,8 @@ int HexDigit(QChar c) {
 }
 } // namespace
 
-QString TIniFile::EncodeValue(const QString &value) {
+QString TIniFile::EncodeValue(const QString &value)
+{
     bool plain = !(value.startsWith(QLatin1Char('"')) ||
                    (!value.isEmpty() && (IsBlank(value.front()) || IsBlank(value.back()))));
     for (qsizetype i = 0; plain && i < value.size(); ++i)
@@ -71,7 +76,8 @@ QString TIniFile::EncodeValue(const QString &value) {
     return out + QLatin1Char('"');
 }
 
-QString TIniFile::DecodeValue(const QString &written) {
+QString TIniFile::DecodeValue(const QString &written)
+{
     const QString text = TrimBlanks(written);
     if (text.size() < 2 || !text.startsWith(QLatin1Char('"')) || !text.endsWith(QLatin1Char('"')))
         return text;
@@ -120,9 +126,12 @@ QString TIniFile::DecodeValue(const QString &written) {
     return out;
 }
 
-void TIniFile::Parse(const QByteArray &bytes) {
+void TIniFile::Parse(const QByteArray &bytes)
+{
     mValues.clear();
-    const QString text = QString::fromUtf8(bytes);
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xfeff))) // an editor's byte order mark
+        text.remove(0, 1);
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -140,14 +149,16 @@ void TIniFile::Parse(const QByteArray &bytes) {
     }
 }
 
-QByteArray TIniFile::Format(const QString &section) const {
+QByteArray TIniFile::Format(const QString &section) const
+{
     QString text = QLatin1Char('[') + section + QLatin1String("]\n");
     for (const auto &[name, value] : mValues)
         text += name + QLatin1Char('=') + EncodeValue(value) + QLatin1Char('\n');
     return text.toUtf8();
 }
 
-TIniFile::TLoad TIniFile::Load(const QString &path, QString &error) {
+TIniFile::TLoad TIniFile::Load(const QString &path, QString &error)
+{
     mValues.clear();
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
@@ -172,25 +183,29 @@ TIniFile::TLoad TIniFile::Load(const QString &path, QString &error) {
     return TLoad::Loaded;
 }
 
-bool TIniFile::Save(const QString &path, const QString &section, QString &error) const {
+bool TIniFile::Save(const QString &path, const QString &section, QString &error) const
+{
     return WriteFileAtomically(path, Format(section), error);
 }
 
-bool TIniFile::Has(const QString &name) const {
+bool TIniFile::Has(const QString &name) const
+{
     for (const auto &v : mValues)
         if (v.first == name)
             return true;
     return false;
 }
 
-QString TIniFile::Value(const QString &name) const {
+QString TIniFile::Value(const QString &name) const
+{
     for (const auto &v : mValues)
         if (v.first == name)
             return v.second;
     return {};
 }
 
-void TIniFile::SetValue(const QString &name, const QString &value) {
+void TIniFile::SetValue(const QString &name, const QString &value)
+{
     for (auto &v : mValues) {
         if (v.first == name) {
             v.second = value;

@@ -61,12 +61,14 @@ const std::vector<std::pair<QString, QString>> kInstallDefaults = {
 
 constexpr int kStoredSorts[] = {1, 2, 8, 9};
 
-bool IsBlank(const QString &text) {
+bool IsBlank(const QString &text)
+{
     return text.trimmed().isEmpty();
 }
 
 // A decimal integer, optionally signed, with blanks around it allowed.
-std::optional<int64_t> WholeNumber(const QString &text) {
+std::optional<int64_t> WholeNumber(const QString &text)
+{
     static const QRegularExpression form(QStringLiteral("^[+-]?[0-9]{1,18}$"));
     const QString t = text.trimmed();
     if (!form.match(t).hasMatch())
@@ -75,8 +77,8 @@ std::optional<int64_t> WholeNumber(const QString &text) {
 }
 
 // The stored integer, or the installation default when it is not a number within the range.
-int32_t IntValue(const TIniFile &ini, const QString &name, int64_t low = INT32_MIN,
-                 int64_t high = INT32_MAX) {
+int32_t IntValue(const TIniFile &ini, const QString &name, int64_t low = INT32_MIN, int64_t high = INT32_MAX)
+{
     const auto n = WholeNumber(ini.Value(name));
     if (n && *n >= low && *n <= high)
         return static_cast<int32_t>(*n);
@@ -85,7 +87,8 @@ int32_t IntValue(const TIniFile &ini, const QString &name, int64_t low = INT32_M
 
 // A number text that must hold a whole number within the range: kept when it does (without
 // the blanks around it), else the installation default.
-QString WholeNumberText(const QString &text, const QString &name, int64_t low, int64_t high) {
+QString WholeNumberText(const QString &text, const QString &name, int64_t low, int64_t high)
+{
     const auto n = WholeNumber(text);
     if (n && *n >= low && *n <= high)
         return text.trimmed();
@@ -93,13 +96,15 @@ QString WholeNumberText(const QString &text, const QString &name, int64_t low, i
 }
 
 // The big-file limit may carry decimals ("1.5" GB), with either decimal separator.
-QString SizeLimitText(const QString &text) {
+QString SizeLimitText(const QString &text)
+{
     static const QRegularExpression form(QStringLiteral("^[0-9]{1,15}([.,][0-9]{1,15})?$"));
     const QString t = text.trimmed();
     return form.match(t).hasMatch() ? t : TSettingsStore::InstallDefault(QStringLiteral("BigFileSize"));
 }
 
-QString Joined(const QStringList &paths) {
+QString Joined(const QStringList &paths)
+{
     QString text;
     for (const QString &p : paths)
         text += p + QLatin1Char(';');
@@ -108,29 +113,36 @@ QString Joined(const QStringList &paths) {
 } // namespace
 
 TSettingsStore::TSettingsStore(QString filePath)
-    : mFilePath(filePath.isEmpty() ? DefaultFilePath() : std::move(filePath)) {}
+    : mFilePath(filePath.isEmpty() ? DefaultFilePath() : std::move(filePath))
+{
+}
 
-QString TSettingsStore::ConfigFolder() {
+QString TSettingsStore::ConfigFolder()
+{
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QLatin1String("/Kestrafold30/");
 }
 
-QString TSettingsStore::DefaultFilePath() {
+QString TSettingsStore::DefaultFilePath()
+{
     return ConfigFolder() + QLatin1String("settings.ini");
 }
 
-const std::vector<std::pair<QString, QString>> &TSettingsStore::InstallDefaults() {
+const std::vector<std::pair<QString, QString>> &TSettingsStore::InstallDefaults()
+{
     return kInstallDefaults;
 }
 
-QString TSettingsStore::InstallDefault(const QString &name) {
+QString TSettingsStore::InstallDefault(const QString &name)
+{
     for (const auto &[n, v] : kInstallDefaults)
         if (n == name)
             return v;
     return {};
 }
 
-void FillTypeMasks(TReginfo &r, const std::vector<TCustTypeInfo> &custTypes) {
+void FillTypeMasks(TReginfo &r, const std::vector<TCustTypeInfo> &custTypes)
+{
     const std::pair<const char *, QString *> named[] = {
         {"Compressed Files", &r.sCFilter}, {"Junk Files", &r.sJFilter},  {"Temporary Files", &r.sTFilter},
         {"Image Files", &r.sIFilter},      {"Audio Files", &r.sAFilter}, {"Video Files", &r.sVFilter},
@@ -142,7 +154,8 @@ void FillTypeMasks(TReginfo &r, const std::vector<TCustTypeInfo> &custTypes) {
 }
 
 bool TSettingsStore::Read(TOptions &o, QStringList &historyPaths, QStringList &custPaths,
-                          const std::vector<TCustTypeInfo> &custTypes) {
+                          const std::vector<TCustTypeInfo> &custTypes)
+{
     mError.clear();
     mWarning.clear();
     TIniFile ini;
@@ -221,7 +234,8 @@ bool TSettingsStore::Read(TOptions &o, QStringList &historyPaths, QStringList &c
     return true;
 }
 
-bool TSettingsStore::Write(TOptions &o, const QStringList &historyPaths, const QStringList &custPaths) {
+bool TSettingsStore::Write(TOptions &o, const QStringList &historyPaths, const QStringList &custPaths)
+{
     mError.clear();
     mWarning.clear();
     TIniFile ini;

@@ -3,9 +3,12 @@
 namespace kf {
 
 TStartUp::TStartUp(const TStartUpPlaces &places)
-    : mFilters(places.sUserFilters, places.sInstalledFilters), mSettings(places.sSettingsFile) {}
+    : mFilters(places.sUserFilters, places.sInstalledFilters), mSettings(places.sSettingsFile)
+{
+}
 
-TStartUpResult TStartUp::Run() {
+TStartUpResult TStartUp::Run()
+{
     TStartUpResult result;
     if (mFilters.Read() != TFilterFile::TRead::Read) {
         // Missing or unreadable: either way the program has no types to work with.
@@ -26,14 +29,16 @@ TStartUpResult TStartUp::Run() {
     return result;
 }
 
-bool TStartUp::SaveCustTypes(QString &error) {
+bool TStartUp::SaveCustTypes(QString &error)
+{
     if (mFilters.Write())
         return true;
     error = mFilters.ErrorText();
     return false;
 }
 
-bool TStartUp::SaveSettings(QString &error) {
+bool TStartUp::SaveSettings(QString &error)
+{
     if (mSettings.Write())
         return true;
     error = mSettings.ErrorText();

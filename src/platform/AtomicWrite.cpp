@@ -6,7 +6,8 @@
 
 namespace kf {
 
-bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString &error) {
+bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString &error)
+{
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         error = QStringLiteral("cannot create the folder \"%1\"").arg(folder);

@@ -4,7 +4,8 @@
 
 namespace kf {
 
-QString ExecutableFolder() {
+QString ExecutableFolder()
+{
     const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     if (exe.isEmpty())
         return {};

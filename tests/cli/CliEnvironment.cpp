@@ -13,7 +13,8 @@ namespace {
 
 class CliEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         mConfig = std::make_unique<kf::test::TempTree>();
         setenv("XDG_CONFIG_HOME", mConfig->Root().c_str(), 1);
         // The installed types, as the user's copy: the tests run from a folder without them.

@@ -17,18 +17,21 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const cli::Args &args) {
+CliRun RunCli(const cli::Args &args)
+{
     std::ostringstream out, err;
     const int code = cli::RunCommandLine(args, out, err);
     return {code, out.str(), err.str()};
 }
 
-bool Has(const std::string &text, const std::string &part) {
+bool Has(const std::string &text, const std::string &part)
+{
     return text.find(part) != std::string::npos;
 }
 } // namespace
 
-TEST(StartUpCommand, TheStoredExclusionsApplyToTheScan) {
+TEST(StartUpCommand, TheStoredExclusionsApplyToTheScan)
+{
     kf::test::TempTree t;
     t.File("tree/a.txt", 1);
     t.File("tree/b.tmp", 1);
@@ -48,7 +51,8 @@ TEST(StartUpCommand, TheStoredExclusionsApplyToTheScan) {
     EXPECT_TRUE(Has(plain.out, "Files:              4\n")) << plain.out;
 }
 
-TEST(StartUpCommand, TheFirstRunMakesTheUsersStore) {
+TEST(StartUpCommand, TheFirstRunMakesTheUsersStore)
+{
     kf::test::TempTree t;
     t.File("x", 1);
     const std::string home = getenv("XDG_CONFIG_HOME");
@@ -58,13 +62,15 @@ TEST(StartUpCommand, TheFirstRunMakesTheUsersStore) {
     EXPECT_TRUE(Has(store, "SizeType=GEN\n")) << store;
 }
 
-TEST(StartUpCommand, SettingsOptionNeedsAFile) {
+TEST(StartUpCommand, SettingsOptionNeedsAFile)
+{
     const CliRun r = RunCli({"scan", "/", "--settings"});
     EXPECT_EQ(r.code, cli::kExitUsage);
     EXPECT_TRUE(Has(r.err, "--settings needs")) << r.err;
 }
 
-TEST(StartUpCommand, AStoreThatCannotBeReadStopsEveryCommand) {
+TEST(StartUpCommand, AStoreThatCannotBeReadStopsEveryCommand)
+{
     kf::test::TempTree t;
     t.File("tree/a.txt", 1);
     t.Dir("store.ini");
@@ -88,7 +94,8 @@ TEST(StartUpCommand, AStoreThatCannotBeReadStopsEveryCommand) {
     EXPECT_TRUE(Has(out, "exit 1\n")) << out;
 }
 
-TEST(StartUpCommand, WithoutAFiltersFileNothingRuns) {
+TEST(StartUpCommand, WithoutAFiltersFileNothingRuns)
+{
     // A copy of the program in a folder without filters.dat, and a user without a copy.
     kf::test::TempTree t;
     t.File("tree/a.txt", 1);

@@ -13,7 +13,8 @@ using kf::test::ReadBytes;
 using kf::test::WriteBytes;
 
 namespace {
-QString Q(const std::string &s) {
+QString Q(const std::string &s)
+{
     return QString::fromStdString(s);
 }
 
@@ -24,12 +25,14 @@ struct Places {
     TFilterFile file{Q(user), Q(installed)};
 };
 
-std::string Shipped() {
+std::string Shipped()
+{
     return ReadBytes(std::string(KF_SOURCE_DIR) + "/data/filters.dat");
 }
 } // namespace
 
-TEST(FilterFile, LinesAreCutAtTheFirstBar) {
+TEST(FilterFile, LinesAreCutAtTheFirstBar)
+{
     const struct {
         const char *text;
         std::vector<TCustTypeInfo> entries;
@@ -59,13 +62,15 @@ TEST(FilterFile, LinesAreCutAtTheFirstBar) {
     }
 }
 
-TEST(FilterFile, WritesOneCrLfLinePerTypeInUtf8) {
+TEST(FilterFile, WritesOneCrLfLinePerTypeInUtf8)
+{
     EXPECT_EQ(TFilterFile::Format({}), QByteArray());
     EXPECT_EQ(TFilterFile::Format({{"a", "b|c"}, {"", "*.A "}, {QString::fromUtf8("Café"), ""}}),
               QByteArray("a|b|c\r\n|*.A \r\nCaf\xc3\xa9|\r\n"));
 }
 
-TEST(FilterFile, ReadThenWriteGivesTheSameBytes) {
+TEST(FilterFile, ReadThenWriteGivesTheSameBytes)
+{
     for (const std::string &bytes :
          {Shipped(), std::string("a|b|c\r\n|x\r\n  s  |  t  \r\nÄ|*.Ö \r\n"), std::string()}) {
         Places p;
@@ -77,7 +82,8 @@ TEST(FilterFile, ReadThenWriteGivesTheSameBytes) {
     }
 }
 
-TEST(FilterFile, TheUsersCopyComesFirstAndTakesEveryWrite) {
+TEST(FilterFile, TheUsersCopyComesFirstAndTakesEveryWrite)
+{
     Places p;
     std::vector<TCustTypeInfo> list;
     EXPECT_EQ(p.file.Read(list), TFilterFile::TRead::Missing);
@@ -102,7 +108,8 @@ TEST(FilterFile, TheUsersCopyComesFirstAndTakesEveryWrite) {
     EXPECT_TRUE(list.empty());
 }
 
-TEST(FilterFile, AUserCopyThatCannotBeReadIsAnErrorNotAFallBack) {
+TEST(FilterFile, AUserCopyThatCannotBeReadIsAnErrorNotAFallBack)
+{
     Places p;
     WriteBytes(p.installed, "Installed|*.I \r\n");
     ASSERT_TRUE(QDir().mkpath(Q(p.user)));
@@ -112,7 +119,8 @@ TEST(FilterFile, AUserCopyThatCannotBeReadIsAnErrorNotAFallBack) {
     EXPECT_FALSE(p.file.ErrorText().isEmpty());
 }
 
-TEST(FilterFile, RefusesTypesThatWouldNotReadBackAndLeavesTheFile) {
+TEST(FilterFile, RefusesTypesThatWouldNotReadBackAndLeavesTheFile)
+{
     const std::vector<TCustTypeInfo> bad[] = {
         {{"a|b", "*.A "}}, {{"a\nb", "*.A "}}, {{"a", "*.A\r\n*.B "}}, {{"fine", "*.F "}, {"a\rb", ""}}};
     for (const auto &list : bad) {
@@ -124,7 +132,8 @@ TEST(FilterFile, RefusesTypesThatWouldNotReadBackAndLeavesTheFile) {
     }
 }
 
-TEST(FilterFile, AFailedWriteLeavesTheOldFileWhole) {
+TEST(FilterFile, AFailedWriteLeavesTheOldFileWhole)
+{
     Places p;
     WriteBytes(p.user, "Kept|*.K \r\n");
     const std::vector<TCustTypeInfo> many(200, TCustTypeInfo{"Name", "*.A *.B *.C "});
@@ -139,7 +148,8 @@ TEST(FilterFile, AFailedWriteLeavesTheOldFileWhole) {
 
 // The installed file: sixteen types whose masks the extension test can use, the six the
 // predefined filters look up among them.
-TEST(FilterFile, TheInstalledTypes) {
+TEST(FilterFile, TheInstalledTypes)
+{
     const auto list = TFilterFile::Parse(QByteArray::fromStdString(Shipped()));
     ASSERT_EQ(list.size(), 16u);
     std::set<QString> names;

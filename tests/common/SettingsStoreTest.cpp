@@ -15,7 +15,8 @@ using kf::test::WriteBytes;
 
 namespace {
 
-QString Q(const std::string &s) {
+QString Q(const std::string &s)
+{
     return QString::fromStdString(s);
 }
 
@@ -45,7 +46,8 @@ print(json.dumps({k: unquote(v) for k, v in p['Kestrafold30'].items()}))
 )PY";
 
 // The store as configparser sees it; an empty object (and a skip) without Python.
-QJsonObject OracleRead(const kf::test::TempTree &t, const std::string &store) {
+QJsonObject OracleRead(const kf::test::TempTree &t, const std::string &store)
+{
     if (kf::test::Shell("command -v python3").empty())
         return {};
     WriteBytes(t.Path("oracle.py"), kOracle);
@@ -55,7 +57,8 @@ QJsonObject OracleRead(const kf::test::TempTree &t, const std::string &store) {
     return doc.object();
 }
 
-std::vector<TCustTypeInfo> SixTypes() {
+std::vector<TCustTypeInfo> SixTypes()
+{
     return {{"Compressed Files", "*.ZIP "}, {"Junk Files", "*.BAK "},  {"Temporary Files", "*.TMP "},
             {"Image Files", "*.JPG "},      {"Audio Files", "*.MP3 "}, {"Video Files", "*.MKV "}};
 }
@@ -74,7 +77,8 @@ struct Store {
 
 } // namespace
 
-TEST(SettingsStore, FirstStartWritesTheInstallationDefaultsAndReadsThem) {
+TEST(SettingsStore, FirstStartWritesTheInstallationDefaultsAndReadsThem)
+{
     Store s;
     ASSERT_TRUE(s.Read(SixTypes())) << s.store.ErrorText().toStdString();
     EXPECT_TRUE(s.store.Warning().isEmpty()) << s.store.Warning().toStdString();
@@ -121,7 +125,8 @@ TEST(SettingsStore, FirstStartWritesTheInstallationDefaultsAndReadsThem) {
         EXPECT_EQ(seen.value(name).toString(), value) << name.toStdString();
 }
 
-TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack) {
+TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack)
+{
     Store s;
     TReginfo &r = s.o.registry;
     s.o.iTreeFilter = 5;
@@ -210,7 +215,8 @@ TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack) {
     EXPECT_EQ(seen.value("LVSort9").toString(), "7");
 }
 
-TEST(SettingsStore, ReadDefaultsApplyToBlankAndMissingValues) {
+TEST(SettingsStore, ReadDefaultsApplyToBlankAndMissingValues)
+{
     Store s;
     s.Holds("Decimals=\" \"\nShowTips=\nCSVSep=\" \"\nFontName=\"  \"\nFontSize=\nTheme=\n"
             "ExPaths=\"  /a/|/b/|  \"\nExFiles=\" *.tmp| \"\nSIcons=\" 1 \"\nDefExpPath=\" /x \"\n");
@@ -237,7 +243,8 @@ TEST(SettingsStore, ReadDefaultsApplyToBlankAndMissingValues) {
     EXPECT_EQ(s.o.registry.sCSVSep, ",");
 }
 
-TEST(SettingsStore, PathListsTakeOnlyEntriesEndedBySemicolons) {
+TEST(SettingsStore, PathListsTakeOnlyEntriesEndedBySemicolons)
+{
     const struct {
         const char *stored;
         QStringList entries;
@@ -261,7 +268,8 @@ TEST(SettingsStore, PathListsTakeOnlyEntriesEndedBySemicolons) {
 
 // A hand-edited store never stops the program: what does not read as its number takes the
 // default.
-TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults) {
+TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults)
+{
     const struct {
         const char *line;
         int32_t TOptions::*field;
@@ -323,7 +331,8 @@ TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults) {
     }
 }
 
-TEST(SettingsStore, MasksComeFromTheFirstTypeOfTheExactName) {
+TEST(SettingsStore, MasksComeFromTheFirstTypeOfTheExactName)
+{
     Store s;
     ASSERT_TRUE(s.Read({{"Junk Files", "*.OLD "}, {"Junk Files", "*.BAK "}, {"image files", "*.JPG "}}));
     EXPECT_EQ(s.o.registry.sJFilter, "*.OLD ");
@@ -334,7 +343,8 @@ TEST(SettingsStore, MasksComeFromTheFirstTypeOfTheExactName) {
     EXPECT_EQ(s.o.registry.sJFilter, "");
 }
 
-TEST(SettingsStore, AStoreThatCannotBeReadStopsTheStartAndIsLeftAlone) {
+TEST(SettingsStore, AStoreThatCannotBeReadStopsTheStartAndIsLeftAlone)
+{
     Store s;
     ASSERT_TRUE(QDir().mkpath(Q(s.path))); // a folder where the file should be
     EXPECT_FALSE(s.Read());
@@ -343,7 +353,8 @@ TEST(SettingsStore, AStoreThatCannotBeReadStopsTheStartAndIsLeftAlone) {
     EXPECT_TRUE(QFileInfo(Q(s.path)).isDir());
 }
 
-TEST(SettingsStore, AFailedWriteLeavesTheOldStoreWhole) {
+TEST(SettingsStore, AFailedWriteLeavesTheOldStoreWhole)
+{
     Store s;
     ASSERT_TRUE(s.Read());
     const std::string before = ReadBytes(s.path);
@@ -359,7 +370,8 @@ TEST(SettingsStore, AFailedWriteLeavesTheOldStoreWhole) {
               QStringList{"settings.ini"});
 }
 
-TEST(SettingsStore, WriteKeepsValuesItDoesNotKnow) {
+TEST(SettingsStore, WriteKeepsValuesItDoesNotKnow)
+{
     Store s;
     s.Holds("Future=kept value\nDecimals=3\n");
     ASSERT_TRUE(s.Read());
@@ -372,7 +384,8 @@ TEST(SettingsStore, WriteKeepsValuesItDoesNotKnow) {
     EXPECT_EQ(ini.Value("Theme"), "0");
 }
 
-TEST(SettingsStore, AStoreThatCannotBeMadeStartsOnTheDefaultsWithAWarning) {
+TEST(SettingsStore, AStoreThatCannotBeMadeStartsOnTheDefaultsWithAWarning)
+{
     Store s;
     WriteBytes(s.t.Path("cfg"), "a file where the folder should be");
     ASSERT_TRUE(s.Read());
@@ -381,7 +394,8 @@ TEST(SettingsStore, AStoreThatCannotBeMadeStartsOnTheDefaultsWithAWarning) {
     EXPECT_EQ(s.o.registry.sBigFileSize, "100");
 }
 
-TEST(SettingsStore, TheDefaultPlaceFollowsXdgConfigHome) {
+TEST(SettingsStore, TheDefaultPlaceFollowsXdgConfigHome)
+{
     kf::test::TempTree t;
     const QByteArray old = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(t.Root() + "conf"));
@@ -393,7 +407,8 @@ TEST(SettingsStore, TheDefaultPlaceFollowsXdgConfigHome) {
         qputenv("XDG_CONFIG_HOME", old);
 }
 
-TEST(IniFile, EveryTextReadsBackAsWritten) {
+TEST(IniFile, EveryTextReadsBackAsWritten)
+{
     const char *const values[] = {
         "",     " ",   "  ",        "a",           " a", "a ",           "\"",          "\"x\"",
         "a\"b", "x\"", "tab\there", "line\nbreak", "\r", "\x01\x1f\x7f", "back\\slash", "\\x41",
@@ -412,14 +427,17 @@ TEST(IniFile, EveryTextReadsBackAsWritten) {
     EXPECT_EQ(back.Values(), ini.Values());
 }
 
-TEST(IniFile, ReadsHandEditedFilesLeniently) {
+TEST(IniFile, ReadsHandEditedFilesLeniently)
+{
     TIniFile ini;
     ini.Parse(
-        "; comment\r\n# another\r\n[Any]\r\n  Name = value with blanks  \r\nno equals sign\r\n=no name\r\n"
+        "\xef\xbb\xbf; comment\r\n# another\r\n[Any]\r\n  Name = value with blanks  \r\nno equals sign\r\n=no name\r\n"
         "Name=second wins not\r\nQuoted=\"half\r\nEsc=\"a\\qb\"\r\n");
     EXPECT_EQ(ini.Values().size(), 3u);
     EXPECT_EQ(ini.Value("Name"), "value with blanks");
     EXPECT_EQ(ini.Value("Quoted"), "\"half"); // no closing quote: taken as it stands
     EXPECT_EQ(ini.Value("Esc"), "a\\qb");     // not an escape of ours: the backslash stays
     EXPECT_FALSE(ini.Has("no equals sign"));
+    ini.Parse("\xef\xbb\xbf" "First=1\n"); // an editor's byte order mark
+    EXPECT_EQ(ini.Value("First"), "1");
 }

@@ -12,7 +12,8 @@ using namespace kf;
 using kf::test::WriteBytes;
 
 namespace {
-QString Q(const std::string &s) {
+QString Q(const std::string &s)
+{
     return QString::fromStdString(s);
 }
 
@@ -20,7 +21,8 @@ class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override { Reset(); }
     void TearDown() override { Reset(); }
-    static void Reset() {
+    static void Reset()
+    {
         CustTypeList().clear();
         Options().registry = TReginfo{};
         HistoryPaths().clear();
@@ -32,7 +34,8 @@ protected:
 };
 } // namespace
 
-TEST_F(StartUpTest, ReadsTheTypesThenTheSettings) {
+TEST_F(StartUpTest, ReadsTheTypesThenTheSettings)
+{
     WriteBytes(t.Path("bin/filters.dat"), "Junk Files|*.BAK *.OLD \r\nMine|*.M \r\n");
     WriteBytes(t.Path("conf/settings.ini"), "[Kestrafold30]\nHistoryPaths=/a/;/b/;\nSizeType=KB\n");
     TStartUp start(places);
@@ -58,7 +61,8 @@ TEST_F(StartUpTest, ReadsTheTypesThenTheSettings) {
               std::string::npos);
 }
 
-TEST_F(StartUpTest, WithoutAFiltersFileNothingElseHappens) {
+TEST_F(StartUpTest, WithoutAFiltersFileNothingElseHappens)
+{
     const TStartUpResult r = TStartUp(places).Run();
     EXPECT_FALSE(r.bOk);
     EXPECT_EQ(r.sCaption, "Error");
@@ -68,7 +72,8 @@ TEST_F(StartUpTest, WithoutAFiltersFileNothingElseHappens) {
     EXPECT_FALSE(QFile::exists(places.sSettingsFile));
 }
 
-TEST_F(StartUpTest, AnEmptyFiltersFileStartsWithNoTypes) {
+TEST_F(StartUpTest, AnEmptyFiltersFileStartsWithNoTypes)
+{
     WriteBytes(t.Path("bin/filters.dat"), "");
     Options().registry.sJFilter = "stale";
     const TStartUpResult r = TStartUp(places).Run();
@@ -78,7 +83,8 @@ TEST_F(StartUpTest, AnEmptyFiltersFileStartsWithNoTypes) {
     EXPECT_TRUE(QFile::exists(places.sSettingsFile)); // the first start made the store
 }
 
-TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheStartWithoutTypes) {
+TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheStartWithoutTypes)
+{
     WriteBytes(t.Path("bin/filters.dat"), "Junk Files|*.BAK \r\n");
     ASSERT_TRUE(QDir().mkpath(places.sSettingsFile));
     const TStartUpResult r = TStartUp(places).Run();
@@ -88,7 +94,8 @@ TEST_F(StartUpTest, AStoreThatCannotBeReadEndsTheStartWithoutTypes) {
     EXPECT_TRUE(CustTypeList().empty());
 }
 
-TEST(AnalysisPath, FolderPathsEndWithOneSlash) {
+TEST(AnalysisPath, FolderPathsEndWithOneSlash)
+{
     const std::pair<std::string, std::string> cases[] = {
         {"/", "/"},
         {"/home", "/home/"},
@@ -102,7 +109,8 @@ TEST(AnalysisPath, FolderPathsEndWithOneSlash) {
         EXPECT_EQ(AnalysisPath(given), expected) << given;
 }
 
-TEST(CmdAnalyze, AddsAnAnalysisOnlyWhenSomethingWasFound) {
+TEST(CmdAnalyze, AddsAnAnalysisOnlyWhenSomethingWasFound)
+{
     TOptions options;
     kf::test::TempTree t;
     t.File("sub/a.txt", 10);
@@ -125,7 +133,8 @@ TEST(CmdAnalyze, AddsAnAnalysisOnlyWhenSomethingWasFound) {
     EXPECT_EQ(kNothingFoundText, "No files and folders were found");
 }
 
-TEST(CmdAnalyze, ASecondRequestWhileOneRunsIsIgnored) {
+TEST(CmdAnalyze, ASecondRequestWhileOneRunsIsIgnored)
+{
     TOptions options;
     kf::test::TempTree t;
     t.File("a.txt", 1);

@@ -9,7 +9,8 @@
 
 namespace kf::test {
 
-std::string ReadBytes(const std::string &path, bool *ok) {
+std::string ReadBytes(const std::string &path, bool *ok)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -18,7 +19,8 @@ std::string ReadBytes(const std::string &path, bool *ok) {
     return text.str();
 }
 
-void WriteBytes(const std::string &path, const std::string &bytes) {
+void WriteBytes(const std::string &path, const std::string &bytes)
+{
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
         Shell("mkdir -p '" + path.substr(0, slash) + "'");
@@ -28,14 +30,16 @@ void WriteBytes(const std::string &path, const std::string &bytes) {
         throw std::runtime_error("cannot write " + path);
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
     std::signal(SIGXFSZ, SIG_IGN);
     getrlimit(RLIMIT_FSIZE, &mOld);
     const rlimit limit{bytes, mOld.rlim_max};
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-FileSizeLimit::~FileSizeLimit() {
+FileSizeLimit::~FileSizeLimit()
+{
     setrlimit(RLIMIT_FSIZE, &mOld);
 }
 
