@@ -1,10 +1,16 @@
 #include "ui/UiLaunch.h"
 
+#include <iostream>
+#include <sstream>
+
 #include <QApplication>
-#include <QDir>
+#include <QMessageBox>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include "cli/CliStartUp.h"
 #include "common/TOptions.h"
+#include "common/TStartUp.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/main/TMainShots.h"
@@ -27,8 +33,13 @@ bool IsCommandWord(const std::string &word)
 
 bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"); }
 
-bool WantsWindow(const cli::Args &args)
+bool WantsWindow(const cli::Args &given)
 {
+    cli::Args args = given;
+    TStartUpPlaces places;
+    std::ostringstream ignored;
+    if (!cli::TakeSettingsOption(args, places, ignored))
+        return false; // the command line says what is wrong
     if (args.size() == 3 && args[0] == "--screenshots")
         return true;
     if (args.size() > 1 || (args.size() == 1 && IsCommandWord(args[0])))
@@ -36,8 +47,12 @@ bool WantsWindow(const cli::Args &args)
     return DisplayAvailable();
 }
 
-int RunWindow(int argc, char **argv, const cli::Args &args)
+int RunWindow(int argc, char **argv, const cli::Args &given)
 {
+    cli::Args args = given;
+    TStartUpPlaces places;
+    if (!cli::TakeSettingsOption(args, places, std::cerr))
+        return cli::kExitUsage;
     const bool shots = !args.empty() && args[0] == "--screenshots";
     if (shots && !DisplayAvailable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -45,7 +60,32 @@ int RunWindow(int argc, char **argv, const cli::Args &args)
     QApplication::setApplicationName(QStringLiteral("Kestrafold Pro"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrafold Pro"));
 
+    // The custom types and the settings, before any window.
+    TStartUp start(places);
+    const TStartUpResult started = start.Run();
+    if (!started.bOk) {
+        QMessageBox box(QMessageBox::NoIcon, started.sCaption, started.sMessage, QMessageBox::Ok);
+        box.setInformativeText(started.sDetail);
+        box.exec();
+        return cli::kExitFailed;
+    }
+    if (!started.sWarning.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Message"), started.sWarning);
+
     TfrmMain frmMain;
+    // Closing the window keeps the custom types, destroying it the settings; a failure says so.
+    QObject::connect(&frmMain, &TfrmMain::Closed, &frmMain, [&start, &frmMain, shots] {
+        QString error;
+        if (!shots && !start.SaveCustTypes(error))
+            QMessageBox::warning(&frmMain, QStringLiteral("Error"), error);
+    });
+    const auto saveSettings = qScopeGuard([&start, shots] {
+        QString error;
+        if (!shots && !start.SaveSettings(error)) {
+            std::cerr << "kestrafold: " << error.toStdString() << "\n";
+            QMessageBox::warning(nullptr, QStringLiteral("Error"), error);
+        }
+    });
     frmMain.InitSettings();
     frmMain.show();
 

@@ -19,6 +19,7 @@
 #include <QTreeView>
 
 #include "common/TOptions.h"
+#include "common/TCmdAnalyze.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmAbout.h"
 #include "ui/dialogs/TfrmTip.h"
@@ -621,6 +622,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     }
     SaveWidths();
     event->accept();
+    Q_EMIT Closed();
 }
 
 QString TfrmMain::StatusText(int panel) const

@@ -29,6 +29,7 @@ class QMenu;
 class QToolBar;
 
 namespace kf {
+class TCmdAnalyze;
 class TKestrafold;
 class TFoldInfo;
 } // namespace kf
@@ -107,6 +108,8 @@ Q_SIGNALS:
     // A scan ended and its outcome is shown (or reported).
     void AnalysisFinished();
     void BusyChanged(bool busy);
+    // The window closed (its column widths are back in the settings record).
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -159,7 +162,7 @@ private:
     std::vector<std::unique_ptr<TKestrafold>> mReports; // the loaded analyses, in order
     TKestrafold *daCur = nullptr;                       // the analysis shown
     TKestrafold *daTemp = nullptr;                      // the analysis being scanned
-    std::unique_ptr<TKestrafold> mScanEngine;           // owns daTemp while it scans
+    std::unique_ptr<TCmdAnalyze> mAnalysis;             // owns daTemp while it scans
     QThread *mScanThread = nullptr;
     TfrmProg *frmProg = nullptr;
     QTimer mProgressTimer;

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTreeView>
 
+#include "common/TCmdAnalyze.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
@@ -79,15 +80,16 @@ void TfrmMain::CmdAnalyze(const QString &path)
     if (IsBusy() || path.trimmed().isEmpty())
         return;
     const QString absolute = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
-    const std::string sPath = WithTrailingSlash(QFile::encodeName(absolute).toStdString());
-
+    auto analysis = std::make_unique<TCmdAnalyze>(QFile::encodeName(absolute).toStdString());
+    if (analysis->Busy())
+        return;
+    mAnalysis = std::move(analysis);
     SetBusy(true);
-    mScanEngine = std::make_unique<TKestrafold>();
-    daTemp = mScanEngine.get();
+    daTemp = mAnalysis->Engine();
     frmProg = new TfrmProg(this);
     frmProg->SetText(QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
                                     "reports..."));
-    frmProg->SetProgress(DisplayName(sPath), 0, 0);
+    frmProg->SetProgress(DisplayName(mAnalysis->Path()), 0, 0);
     connect(frmProg, &TfrmProg::StopRequested, this, [this] {
         // Stop once: a second press finds no running scan.
         if (daTemp && !daTemp->Terminated) {
@@ -98,8 +100,8 @@ void TfrmMain::CmdAnalyze(const QString &path)
     });
     frmProg->show();
 
-    TKestrafold *engine = daTemp;
-    mScanThread = QThread::create([engine, sPath] { engine->Analyze(sPath); });
+    TCmdAnalyze *run = mAnalysis.get();
+    mScanThread = QThread::create([run] { run->Run(); });
     connect(mScanThread, &QThread::finished, this, &TfrmMain::ScanFinished);
     mProgressTimer.start();
     mScanThread->start();
@@ -119,17 +121,18 @@ void TfrmMain::ScanFinished()
     mScanThread->wait();
     delete mScanThread;
     mScanThread = nullptr;
-    std::unique_ptr<TKestrafold> engine = std::move(mScanEngine);
     daTemp = nullptr;
     if (frmProg) {
         frmProg->close();
         frmProg->deleteLater();
         frmProg = nullptr;
     }
-
-    if (engine->FoldList.empty()) {
+    const TCmdAnalyze::TOutcome outcome = mAnalysis->Finish();
+    std::unique_ptr<TKestrafold> engine = mAnalysis->TakeEngine();
+    mAnalysis.reset();
+    if (outcome != TCmdAnalyze::TOutcome::Added || !engine) {
         SetBusy(false);
-        Message(QStringLiteral("No files and folders were found"));
+        Message(kNothingFoundText);
         Q_EMIT AnalysisFinished();
         return;
     }
