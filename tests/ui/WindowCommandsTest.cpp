@@ -10,6 +10,7 @@
 #include "common/TOptions.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
 #include "ui/main/TFolderContentsModel.h"
+#include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
 #include "UiFixture.h"
 
@@ -67,16 +68,23 @@ TEST(ColumnLayout, StoredWidthsAndVisibilityApplyAndHiddenWidthsSurvive)
     const TReginfo saved = r;
     r.sColWidths = QStringLiteral("150,75");
     r.sColVisible = QStringLiteral("1,0");
+    r.sAFColWidths = QStringLiteral("160,x,90");
+    r.sAFColVisible = QStringLiteral("1,1,0");
     {
         ui::TfrmMain window;
         window.messageSink = [](const QString &) {};
         EXPECT_EQ(window.List()->columnWidth(0), 150);
         EXPECT_TRUE(window.List()->isColumnHidden(1));
         EXPECT_FALSE(window.List()->isColumnHidden(ui::colDosName));
+        QTreeView *all = window.SummaryPage(7)->List();
+        EXPECT_EQ(all->columnWidth(0), 160);
+        EXPECT_EQ(all->columnWidth(1), 300); // not a number: the design width stays
+        EXPECT_TRUE(all->isColumnHidden(2));
         window.List()->header()->resizeSection(0, 210);
         window.close();
     }
     EXPECT_EQ(r.sColWidths, QStringLiteral("210,75"));
+    EXPECT_EQ(r.sAFColWidths, QStringLiteral("160,300,90"));
     r = saved;
 }
 

@@ -23,6 +23,7 @@
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
 
 namespace kf::ui {
@@ -275,38 +276,54 @@ void TfrmMain::OnListContextMenu(const QPoint &pos)
     act.actCmdPrompt->setEnabled(true);
 }
 
-void TfrmMain::SetColumns()
+namespace {
+// Widths: decimal integers separated by ","; visibility: "0" hides the column of its place.
+// Malformed or missing entries leave a column as it is.
+void ApplyLayout(QTreeView *list, int columns, const QString &widthsText, const QString &visibleText, int hiddenByDefault)
 {
-    const TReginfo &r = Options().registry;
-    QStringList widths = r.sColWidths.split(QLatin1Char(','));
-    QStringList visible = r.sColVisible.split(QLatin1Char(','));
-    QHeaderView *header = lvwFolders->header();
-    for (int c = 0; c < kFolderColumns; ++c) {
+    const QStringList widths = widthsText.split(QLatin1Char(','));
+    const QStringList visible = visibleText.split(QLatin1Char(','));
+    for (int c = 0; c < columns; ++c) {
         bool ok = false;
         const int w = c < widths.size() ? widths[c].trimmed().toInt(&ok) : 0;
         if (ok && w > 0 && w < 4000)
-            header->resizeSection(c, w);
+            list->header()->resizeSection(c, w);
+        const bool hide = visibleText.trimmed().isEmpty() ? c == hiddenByDefault
+                                                          : c < visible.size() && visible[c].trimmed() == QLatin1String("0");
+        list->setColumnHidden(c, hide);
     }
-    for (int c = 0; c < kFolderColumns; ++c) {
-        // Short names do not exist on Linux: that column starts hidden unless asked for.
-        const bool hide = r.sColVisible.trimmed().isEmpty() ? c == colDosName
-                                                            : c < visible.size() && visible[c].trimmed() == QLatin1String("0");
-        lvwFolders->setColumnHidden(c, hide);
+}
+
+// The stored widths with each shown column's current width; hidden columns keep theirs. A
+// blank text stays blank.
+void SaveLayout(const QTreeView *list, int columns, QString &stored)
+{
+    if (stored.trimmed().isEmpty())
+        return;
+    QStringList old = stored.split(QLatin1Char(','));
+    for (int c = 0; c < old.size() && c < columns; ++c) {
+        old[c] = old[c].trimmed();
+        if (!list->isColumnHidden(c) && list->columnWidth(c) > 0)
+            old[c] = QString::number(list->columnWidth(c));
     }
+    stored = old.join(QLatin1Char(','));
+}
+} // namespace
+
+void TfrmMain::SetColumns()
+{
+    TReginfo &r = Options().registry;
+    // Short names do not exist on Linux: that column starts hidden unless asked for.
+    ApplyLayout(lvwFolders, kFolderColumns, r.sColWidths, r.sColVisible, colDosName);
+    TSummaryPage *all = mPages[7];
+    ApplyLayout(all->List(), all->Model()->columnCount(), r.sAFColWidths, r.sAFColVisible, -1);
 }
 
 void TfrmMain::SaveWidths()
 {
-    QString &stored = Options().registry.sColWidths;
-    if (stored.trimmed().isEmpty())
-        return; // no layout remembered yet: the defaults stay in force
-    QStringList old = stored.split(QLatin1Char(','));
-    for (int c = 0; c < old.size() && c < kFolderColumns; ++c) {
-        old[c] = old[c].trimmed();
-        if (!lvwFolders->isColumnHidden(c) && lvwFolders->columnWidth(c) > 0)
-            old[c] = QString::number(lvwFolders->columnWidth(c));
-    }
-    stored = old.join(QLatin1Char(','));
+    TReginfo &r = Options().registry;
+    SaveLayout(lvwFolders, kFolderColumns, r.sColWidths);
+    SaveLayout(mPages[7]->List(), mPages[7]->Model()->columnCount(), r.sAFColWidths);
 }
 
 } // namespace kf::ui
