@@ -46,6 +46,9 @@ void TfrmProg::SetProgress(const QString &path, quint64 files, quint64 folders)
                            .arg(loc.toString(static_cast<qulonglong>(files)), loc.toString(static_cast<qulonglong>(folders))));
 }
 
-void TfrmProg::reject() { Q_EMIT StopRequested(); }
+void TfrmProg::reject()
+{
+    // Esc neither hides the window nor stops the search: only the Stop button and F5 stop it.
+}
 
 } // namespace kf::ui

@@ -24,7 +24,7 @@ Q_SIGNALS:
     void StopRequested();
 
 protected:
-    void reject() override; // Esc asks to stop; the window has no close button of its own
+    void reject() override; // the window stays until the search ends
 
 private:
     QLabel *Label1;
