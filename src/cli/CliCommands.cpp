@@ -5,7 +5,8 @@ namespace kf::cli {
 const std::vector<Command> &Commands()
 {
     static const std::vector<Command> commands = {
-        {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdScan},
+        {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
+        {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
     };
     return commands;
 }
