@@ -5,7 +5,7 @@
 #include "common/SizeText.h"
 #include "common/TextHelpers.h"
 #include "common/Timestamp.h"
-#include "common/XmlText.h"
+#include "engine/AnalysisText.h"
 #include "reports/TReportContext.h"
 
 namespace kf {
@@ -94,10 +94,14 @@ double SharePercent(double size, double total) {
     return total == 0 ? 0.0 : size * 100.0 / total;
 }
 
+QString XmlEscape(QStringView text) {
+    std::string out;
+    AppendEscaped(out, XmlReadable(text.toUtf8().toStdString()));
+    return QString::fromStdString(out);
+}
+
 QString HtmlEscape(QStringView text) {
-    QString out = XmlEscapeText(text);
-    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    return out;
+    return XmlEscape(text);
 }
 
 QString CsvField(const QString &field, const QString &separator) {

@@ -37,8 +37,11 @@ struct TReportContext;
 // A summary row's share of the listed-contents total, 0 when the total is 0.
 [[nodiscard]] double SharePercent(double size, double total);
 
-// Text for HTML content and attribute values: & < > " as entities, CR as "&#13;" (a parser
-// turns a raw CR into LF), characters XML cannot carry as U+FFFD, as in the XML reports.
+// Text for XML element content: characters XML 1.0 cannot carry as U+FFFD (as the saved
+// analyses write their readable names); & < > " as entities; TAB, LF and CR as character
+// references, so that a parser gives them back and every record stays on its line.
+[[nodiscard]] QString XmlEscape(QStringView text);
+// Text for HTML content and attribute values: the same escaping, so a name shows as text.
 [[nodiscard]] QString HtmlEscape(QStringView text);
 
 // One CSV field: quoted (RFC 4180, inner quotes doubled) when it holds a character of the

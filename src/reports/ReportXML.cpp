@@ -1,7 +1,6 @@
 #include "reports/ReportXML.h"
 
 #include "common/TextHelpers.h"
-#include "common/XmlText.h"
 #include "reports/Overloaded.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportText.h"
@@ -13,7 +12,7 @@ namespace {
 // One element with escaped text: <name>text</name>.
 QString Element(const char *name, const QString &text) {
     const QLatin1String n(name);
-    return QLatin1Char('<') + n + QLatin1Char('>') + XmlEscapeText(text) + QLatin1String("</") + n +
+    return QLatin1Char('<') + n + QLatin1Char('>') + XmlEscape(text) + QLatin1String("</") + n +
            QLatin1Char('>');
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The XML reports: the rows of a page as elements under "MainSec", for other programs to
-// read. Every text is escaped; characters XML 1.0 cannot carry become U+FFFD (XmlText), so
+// read. Every text is escaped; characters XML 1.0 cannot carry become U+FFFD (XmlEscape), so
 // each report is well-formed whatever the file names hold.
 
 #include <QString>

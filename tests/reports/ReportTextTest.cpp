@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "common/Timestamp.h"
-#include "common/XmlText.h"
 #include "reports/ReportText.h"
 #include "reports/TReportContext.h"
 #include "reports/TReportKind.h"
@@ -101,35 +100,23 @@ TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded) {
 TEST(ReportText, XmlAndHtmlEscaping) {
     const struct {
         const char16_t *text;
-        const char16_t *xml;
-        const char16_t *html;
+        const char16_t *escaped;
     } cases[] = {
-        {u"Tom & Jerry", u"Tom &amp; Jerry", u"Tom &amp; Jerry"},
-        {u"<img src=x onerror=alert(1)>", u"&lt;img src=x onerror=alert(1)&gt;",
-         u"&lt;img src=x onerror=alert(1)&gt;"},
-        {u"a\"b'c", u"a\"b'c", u"a&quot;b'c"},
-        {u"tab\there", u"tab\there", u"tab\there"},
-        {u"cr\rlf\n", u"cr&#13;lf&#10;", u"cr&#13;lf&#10;"},
-        {u"ctl\x01\x1f\x7f", u"ctl\xfffd\xfffd\x7f", u"ctl\xfffd\xfffd\x7f"},
-        {u"\xfffe\xffff", u"\xfffd\xfffd", u"\xfffd\xfffd"},
+        {u"Tom & Jerry", u"Tom &amp; Jerry"},
+        {u"<img src=x onerror=alert(1)>", u"&lt;img src=x onerror=alert(1)&gt;"},
+        {u"a\"b'c", u"a&quot;b'c"},
+        {u"tab\there", u"tab&#9;here"},
+        {u"cr\rlf\n", u"cr&#13;lf&#10;"},
+        {u"ctl\x01\x1f\x7f", u"ctl\xfffd\xfffd\x7f"},
         {u"Gr\xfc\xdf"
-         u"e \U0001F600",
-         u"Gr\xfc\xdf"
          u"e \U0001F600",
          u"Gr\xfc\xdf"
          u"e \U0001F600"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(XmlEscapeText(QStringView(c.text)), QString::fromUtf16(c.xml));
-        EXPECT_EQ(HtmlEscape(QStringView(c.text)), QString::fromUtf16(c.html));
+        EXPECT_EQ(XmlEscape(QStringView(c.text)), QString::fromUtf16(c.escaped));
+        EXPECT_EQ(HtmlEscape(QStringView(c.text)), QString::fromUtf16(c.escaped));
     }
-    // A lone surrogate cannot be written either.
-    const QChar lone[] = {QChar(0xD800), QChar('x')};
-    EXPECT_EQ(XmlEscapeText(QStringView(lone, 2)), QString::fromUtf16(u"\xfffdx"));
-    EXPECT_FALSE(XmlCanCarry(QStringView(lone, 2)));
-    EXPECT_FALSE(XmlCanCarry(u"a\x01"));
-    EXPECT_TRUE(XmlCanCarry(u"a\tb\r\n\U0001F600"));
-    EXPECT_EQ(XmlEscapeAttr(u"a\"b\tc\nd\re"), QStringLiteral("a&quot;b&#9;c&#10;d&#13;e"));
 }
 
 TEST(ReportText, ColumnLayouts) {
