@@ -99,6 +99,8 @@ TDayParts SplitDay(double day) {
     const int64_t msOfDay = ms - p.dayNumber * kMsPerDay;
     p.hour = static_cast<int>(msOfDay / 3600000);
     p.minute = static_cast<int>(msOfDay / 60000 % 60);
+    p.second = static_cast<int>(msOfDay / 1000 % 60);
+    p.millisecond = static_cast<int>(msOfDay % 1000);
     // Days since 1970 to the civil date (proleptic Gregorian), H. Hinnant's algorithm.
     int64_t z = p.dayNumber - kUnixEpochDays + 719468;
     const int64_t era = FloorDiv(z, 146097);

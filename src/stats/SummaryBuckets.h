@@ -38,7 +38,7 @@ inline constexpr int kDateRows = 11;
 struct TDayParts {
     int64_t dayNumber = 0; // whole days since 30 December 1899
     int year = 1899, month = 12, day = 30;
-    int hour = 0, minute = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 [[nodiscard]] TDayParts SplitDay(double day);
 
