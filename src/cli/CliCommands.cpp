@@ -13,6 +13,12 @@ const std::vector<Command> &Commands()
          " [--basis created|modified|accessed] [--folders all|empty|nonempty] [--sort N] [--order 0|1]"
          " [--now YYYY-MM-DDTHH:MM]",
          CmdSummary},
+        {"report",
+         "report PATH|FILE.mxf --page Files|FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
+         " [--folder SUBFOLDER] [--basis created|modified|accessed] [--folders all|empty|nonempty]"
+         " --format html|csv|xml -o OUT [--unit B|KB|MB|GB|GEN] [--sep SEP] [--sort N] [--order 0|1]"
+         " [--now YYYY-MM-DDTHH:MM]",
+         CmdReport},
     };
     return commands;
 }
