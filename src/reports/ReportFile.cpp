@@ -1,5 +1,8 @@
 #include "reports/ReportFile.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <QSaveFile>
 
 namespace kf {
@@ -24,8 +27,11 @@ bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString *
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        // Qt may report a failed buffered write as an unknown error; the system's reason is
+        // the one worth showing.
+        const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
         file.cancelWriting();
         return fail(reason);
     }
