@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <dirent.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "ReportParse.h"
@@ -26,34 +24,6 @@ std::vector<std::string> FolderEntries(const std::string &folder) {
     return names;
 }
 
-void WriteFile(const std::string &path, const std::string &bytes) {
-    FILE *f = fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-
-// Limits the size of files this process may write, for as long as it lives; a write beyond
-// fails with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        mOldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        signal(SIGXFSZ, mOldHandler);
-    }
-
-private:
-    rlimit mOld{};
-    sighandler_t mOldHandler;
-};
-
 } // namespace
 
 TEST(ReportFile, BomCrLfAndNoSecondSplit) {
@@ -68,7 +38,7 @@ TEST(ReportFile, BomCrLfAndNoSecondSplit) {
 TEST(ReportFile, ReplacesTheWholeFileAndKeepsItsMode) {
     TempTree t;
     const std::string target = t.Path("report.html");
-    WriteFile(target, std::string(5000, 'x'));
+    WriteBytes(target, std::string(5000, 'x'));
     ASSERT_EQ(chmod(target.c_str(), 0640), 0);
     QString error;
     ASSERT_TRUE(WriteReportFile(QString::fromStdString(target), QStringList{"short"}, &error))
@@ -85,7 +55,7 @@ TEST(ReportFile, AFailedWriteKeepsThePreviousFile) {
     TempTree t;
     const std::string target = t.Path("report.csv");
     const std::string previous = "the report of last week\r\n";
-    WriteFile(target, previous);
+    WriteBytes(target, previous);
     const QStringList big(2000, QStringLiteral("a line of a report that is far too long to fit"));
     QString error;
     bool written = true;

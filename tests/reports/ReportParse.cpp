@@ -1,8 +1,5 @@
 #include "ReportParse.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -81,13 +78,6 @@ QString AsXmlText(const std::string &bytes) {
             ch != QLatin1Char('\r'))
             ch = QChar(0xFFFD);
     return text;
-}
-
-std::string ReadBytes(const std::string &file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 } // namespace kf::test

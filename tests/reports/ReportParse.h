@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "support/FileBytes.h"
+
 namespace kf::test {
 
 // "csv", "xml" or "html"; the separator is for csv (one character). An empty object (and a
@@ -35,8 +37,5 @@ struct XmlNode {
 // bad byte U+FFFD) and, for XML and HTML, every character XML 1.0 does not allow as U+FFFD.
 [[nodiscard]] QString AsUtf8(const std::string &bytes);
 [[nodiscard]] QString AsXmlText(const std::string &bytes);
-
-// The file's bytes.
-[[nodiscard]] std::string ReadBytes(const std::string &file);
 
 } // namespace kf::test
