@@ -1,16 +1,13 @@
 #include <sys/stat.h>
 
 #include <QFile>
-#include <QFileInfo>
 
 #include "cli/CliAnalysis.h"
 #include "cli/CliSupport.h"
 #include "common/TOptions.h"
 #include "common/Timestamp.h"
 #include "reports/ContentsRows.h"
-#include "reports/ReportCSV.h"
-#include "reports/ReportHTML.h"
-#include "reports/ReportXML.h"
+#include "reports/ReportDispatch.h"
 #include "stats/Summaries.h"
 #include "stats/SummarySort.h"
 
@@ -222,39 +219,16 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err) {
     const TFileRows contents = ReadContentsRows(scope.List(), &context.iTotSize);
 
     // As the save dialog does: a name without an extension gets the format's.
-    QString fileName = QFile::decodeName(QByteArray::fromStdString(*output));
-    if (QFileInfo(fileName).suffix().isEmpty() && !fileName.endsWith(QLatin1Char('.')))
-        fileName += QLatin1Char('.') + ReportFormatWord(*format);
-
+    const QString fileName = ReportFileName(QFile::decodeName(QByteArray::fromStdString(*output)), *format);
     QString error;
     bool written = false;
     if (*kind == TReportKind::Files) {
-        switch (*format) {
-        case TReportFormat::HTML:
-            written = ExportFilesHTML(contents, context, fileName, &error);
-            break;
-        case TReportFormat::CSV:
-            written = ExportFilesCSV(contents, context, fileName, &error);
-            break;
-        case TReportFormat::XML:
-            written = ExportFilesXML(contents, context, fileName, &error);
-            break;
-        }
+        written = ExportFilesReport(*format, contents, context, fileName, &error);
     } else {
         PageRows pageRows;
         const TSummaryRows rows = FillPage(*kind, scope, basis, choice, settings, *column, *order,
                                            analysis.engine->Terminated, pageRows);
-        switch (*format) {
-        case TReportFormat::HTML:
-            written = ExportSummaryHTML(rows, context, fileName, &error);
-            break;
-        case TReportFormat::CSV:
-            written = ExportSummaryCSV(rows, context, fileName, &error);
-            break;
-        case TReportFormat::XML:
-            written = ExportSummaryXML(rows, context, fileName, &error);
-            break;
-        }
+        written = ExportSummaryReport(*format, rows, context, fileName, &error);
     }
     if (!written) {
         err << "kestrafold: " << error.toStdString() << "\n";

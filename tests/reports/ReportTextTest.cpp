@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "common/Timestamp.h"
+#include "reports/ReportDispatch.h"
 #include "reports/ReportText.h"
 #include "reports/TReportContext.h"
 #include "reports/TReportKind.h"
@@ -154,4 +155,21 @@ TEST(ReportText, KindKeywords) {
     EXPECT_EQ(ReportFormatOfWord(u"HTML"), TReportFormat::HTML);
     EXPECT_EQ(ReportFormatOfWord(u"csv"), TReportFormat::CSV);
     EXPECT_FALSE(ReportFormatOfWord(u"txt"));
+}
+
+TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone) {
+    const struct {
+        const char *chosen;
+        TReportFormat format;
+        const char *expected;
+    } cases[] = {
+        {"report", TReportFormat::CSV, "report.csv"},
+        {"/tmp/my.reports/report", TReportFormat::HTML, "/tmp/my.reports/report.html"},
+        {"x.txt", TReportFormat::XML, "x.txt"},
+        {"x.CSV", TReportFormat::HTML, "x.CSV"},
+        {"", TReportFormat::XML, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReportFileName(QString::fromUtf8(c.chosen), c.format).toStdString(), c.expected)
+            << c.chosen;
 }
