@@ -295,3 +295,24 @@ TEST(SummaryReportShape, AllFoldersHiddenColumns) {
 }
 
 } // namespace
+
+namespace {
+
+// A decimal comma meets the comma separator: the size fields are quoted and read back whole.
+TEST(SummaryReportShape, DecimalCommaWithCommaSeparator) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TempTree tree;
+    const std::string file = tree.Path("r.csv");
+    TReportContext context;
+    context.sSizeType = QStringLiteral("KB");
+    context.iTotSize = 3000;
+    const std::vector<TOwnerInfo> owner{{{2, 1536, 4096}, "root", "host", 0}};
+    ASSERT_TRUE(ExportSummaryCSV(SummaryRowsOf(owner), context, QString::fromStdString(file)));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(CsvRows(ParseReport("csv", file)).back(),
+              QStringList({"root", "host", "51,20 %", "2", "1,50 KB", "4,00 KB"}));
+    EXPECT_NE(ReadBytes(file).find("\r\nroot,host,\"51,20 %\",2,\"1,50 KB\",\"4,00 KB\"\r\n"),
+              std::string::npos);
+}
+
+} // namespace
