@@ -15,7 +15,8 @@ namespace kf::cli {
 
 namespace {
 
-std::optional<int> WholeNumber(const std::string &text, int low, int high) {
+std::optional<int> WholeNumber(const std::string &text, int low, int high)
+{
     try {
         size_t used = 0;
         const int v = std::stoi(text, &used);
@@ -28,7 +29,8 @@ std::optional<int> WholeNumber(const std::string &text, int low, int high) {
 
 // A saved analysis (a file) is loaded, a folder analysed; then --folder picks the scope.
 int OpenReportAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
-                       std::ostream &err) {
+                       std::ostream &err)
+{
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return OpenAnalysis(path, folder, out, err);
@@ -67,7 +69,8 @@ int OpenReportAnalysis(const std::string &path, const std::optional<std::string>
 }
 
 // The rows of a summary page, filled and sorted as the page shows them.
-template <class Row> TSummaryRows Sorted(std::vector<Row> &rows, int column, int order) {
+template <class Row> TSummaryRows Sorted(std::vector<Row> &rows, int column, int order)
+{
     SortRows(rows, column, order);
     return SummaryRowsOf(rows);
 }
@@ -86,7 +89,8 @@ struct PageRows {
 
 TSummaryRows FillPage(TReportKind kind, const TSummaryScope &scope, int basis, int choice,
                       const TStatsSettings &settings, int column, int order, const std::atomic<bool> &stop,
-                      PageRows &rows) {
+                      PageRows &rows)
+{
     switch (kind) {
     case TReportKind::FileTypes:
         rows.ext = FillExtInfo(scope, stop);
@@ -116,13 +120,15 @@ TSummaryRows FillPage(TReportKind kind, const TSummaryScope &scope, int basis, i
 }
 
 // The page's index in the stored sort settings (1 the contents list, 2 to 9 the summaries).
-int SortSlot(TReportKind kind) {
+int SortSlot(TReportKind kind)
+{
     return static_cast<int>(kind) + 1;
 }
 
 } // namespace
 
-int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err) {
+int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
+{
     Args args = argsIn;
     for (std::string &a : args)
         if (a == "-o")

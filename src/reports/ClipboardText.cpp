@@ -5,7 +5,8 @@
 
 namespace kf {
 
-QString CopyPathsText(const TKestrafold &engine, const TFileRows &selectedRows) {
+QString CopyPathsText(const TKestrafold &engine, const TFileRows &selectedRows)
+{
     QString text;
     for (const TFoldInfo *r : selectedRows) {
         std::string path = engine.FullName(r);
@@ -16,7 +17,8 @@ QString CopyPathsText(const TKestrafold &engine, const TFileRows &selectedRows) 
     return text;
 }
 
-QString CopyFolderPathsText(const std::vector<const TAllFoldInfo *> &selectedRows) {
+QString CopyFolderPathsText(const std::vector<const TAllFoldInfo *> &selectedRows)
+{
     QString text;
     for (const TAllFoldInfo *r : selectedRows)
         text += DisplayName(r->sPath) + QLatin1String("\r\n");

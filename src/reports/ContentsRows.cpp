@@ -4,7 +4,8 @@
 
 namespace kf {
 
-TFileRows ReadContentsRows(const TFoldInfo::List &list, double *listedTotal) {
+TFileRows ReadContentsRows(const TFoldInfo::List &list, double *listedTotal)
+{
     const double parentTotal = ReadSize(list).cFoldSize;
     TFileRows rows;
     rows.reserve(list.size());

@@ -3,7 +3,9 @@
 
 namespace kf {
 
-template <class... F> struct Overloaded : F... { using F::operator()...; };
+template <class... F> struct Overloaded : F... {
+    using F::operator()...;
+};
 template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 } // namespace kf

@@ -12,7 +12,8 @@ namespace kf {
 namespace {
 
 // The heading; each of its lines is one field (the date holds a comma, the path anything).
-QStringList Heading(const char *title, const TReportContext &context, const QString &sep) {
+QStringList Heading(const char *title, const TReportContext &context, const QString &sep)
+{
     return {CsvField(QStringLiteral("Kestrafold Pro "), sep),
             QString(),
             CsvField(QStringLiteral("Date : ") + HeadingDateText(context.now), sep),
@@ -21,7 +22,8 @@ QStringList Heading(const char *title, const TReportContext &context, const QStr
             QString()};
 }
 
-QStringList Titles(std::initializer_list<const char *> titles) {
+QStringList Titles(std::initializer_list<const char *> titles)
+{
     QStringList out;
     for (const char *t : titles)
         out << QLatin1String(t);
@@ -32,7 +34,8 @@ constexpr const char *kFilesTitles[kFilesColumnCount] = {
     "Name", "Percent",       "Size",       "Size on Disk", "Folders",       "Files",
     "Type", "Last Modified", "Attributes", "Created Date", "Last Accessed", "DOS Name"};
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context) {
+QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
+{
     switch (column) {
     case kColName:
         return ReportName(r.sName());
@@ -64,7 +67,8 @@ QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context
 constexpr const char *kAllFoldTitles[kAllFoldColumnCount] = {
     "Name", "Path", "Percent", "Size", "Size on Disk", "Files", "Folders", "Last Modified"};
 
-QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context) {
+QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context)
+{
     switch (column) {
     case kAfName:
         return ReportName(r.sName);
@@ -85,13 +89,15 @@ QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &co
     }
 }
 
-QString Count(const TSummaryCounts &row) {
+QString Count(const TSummaryCounts &row)
+{
     return QString::number(row.Files);
 }
 
 } // namespace
 
-QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context) {
+QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context)
+{
     const QString sep = context.Separator();
     const auto &shown = context.filesColumns;
     QStringList lines = Heading("File and Folders List for ", context, sep);
@@ -129,7 +135,8 @@ QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context) 
     return lines;
 }
 
-QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &context) {
+QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &context)
+{
     const QString sep = context.Separator();
     QStringList lines;
     auto start = [&](const char *title, const QStringList &titles) {
@@ -209,12 +216,14 @@ QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &cont
 }
 
 bool ExportFilesCSV(const TFileRows &rows, const TReportContext &context, const QString &fileName,
-                    QString *error) {
+                    QString *error)
+{
     return WriteReportFile(fileName, FilesCSVLines(rows, context), error);
 }
 
 bool ExportSummaryCSV(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
-                      QString *error) {
+                      QString *error)
+{
     return WriteReportFile(fileName, SummaryCSVLines(rows, context), error);
 }
 

@@ -8,14 +8,16 @@
 
 namespace kf {
 
-QString ReportFileName(const QString &chosen, TReportFormat format) {
+QString ReportFileName(const QString &chosen, TReportFormat format)
+{
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() || chosen.endsWith(QLatin1Char('.')))
         return chosen;
     return chosen + QLatin1Char('.') + ReportFormatWord(format);
 }
 
 bool ExportFilesReport(TReportFormat format, const TFileRows &rows, const TReportContext &context,
-                       const QString &fileName, QString *error) {
+                       const QString &fileName, QString *error)
+{
     switch (format) {
     case TReportFormat::HTML:
         return ExportFilesHTML(rows, context, fileName, error);
@@ -28,7 +30,8 @@ bool ExportFilesReport(TReportFormat format, const TFileRows &rows, const TRepor
 }
 
 bool ExportSummaryReport(TReportFormat format, const TSummaryRows &rows, const TReportContext &context,
-                         const QString &fileName, QString *error) {
+                         const QString &fileName, QString *error)
+{
     switch (format) {
     case TReportFormat::HTML:
         return ExportSummaryHTML(rows, context, fileName, error);

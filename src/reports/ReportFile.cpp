@@ -7,7 +7,8 @@
 
 namespace kf {
 
-QByteArray ReportBytes(const QStringList &lines) {
+QByteArray ReportBytes(const QStringList &lines)
+{
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString &line : lines) {
         bytes += line.toUtf8();
@@ -16,7 +17,8 @@ QByteArray ReportBytes(const QStringList &lines) {
     return bytes;
 }
 
-bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString *error) {
+bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString *error)
+{
     auto fail = [&](const QString &reason) {
         if (error)
             *error = QStringLiteral("Cannot write the report \"%1\": %2").arg(fileName, reason);
@@ -40,7 +42,8 @@ bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString *
     return true;
 }
 
-bool WriteReportFile(const QString &fileName, const QStringList &lines, QString *error) {
+bool WriteReportFile(const QString &fileName, const QStringList &lines, QString *error)
+{
     return WriteReportFile(fileName, ReportBytes(lines), error);
 }
 

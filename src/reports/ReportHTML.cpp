@@ -19,7 +19,8 @@ const QString kTableClose = QStringLiteral("</TABLE><BR><BR>");
 const QString kEnd = QStringLiteral("</BODY></HTML><BR><BR>");
 
 // Lines 1 to 4, shared by both writers but for the style rules and the body tag.
-QStringList Head(bool files, const TReportContext &context) {
+QStringList Head(bool files, const TReportContext &context)
+{
     const QString bodyRule = files ? QStringLiteral("BODY {BACKGROUND: #ffffff; FONT-FAMILY: Tahoma,Arial;}")
                                    : QStringLiteral("BODY {BACKGROUND: #ffffff; COLOR: #000000; FONT-FAMILY: "
                                                     "Tahoma,Arial;}");
@@ -36,13 +37,16 @@ QStringList Head(bool files, const TReportContext &context) {
                 QStringLiteral("</h5>")};
 }
 
-QString Cell(const QString &opening, const QString &value) {
+QString Cell(const QString &opening, const QString &value)
+{
     return opening + value + QStringLiteral("</TD>");
 }
-QString Text(std::string_view bytes) {
+QString Text(std::string_view bytes)
+{
     return HtmlEscape(ReportName(bytes));
 }
-QString Text(const QString &text) {
+QString Text(const QString &text)
+{
     return HtmlEscape(text);
 }
 
@@ -66,7 +70,8 @@ constexpr FilesColumn kFilesColumns[kFilesColumnCount] = {
     {"<Td>DOS Name</Td>", "<TD align=\"right\">"},
 };
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context) {
+QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
+{
     switch (column) {
     case kColName:
         return Text(r.sName());
@@ -108,7 +113,8 @@ constexpr FilesColumn kAllFoldColumns[kAllFoldColumnCount] = {
 };
 
 void AllFoldSection(const std::vector<const TAllFoldInfo *> &rows, const TReportContext &context,
-                    QStringList &lines) {
+                    QStringList &lines)
+{
     const auto &shown = context.allFoldColumns;
     QString header = kTableOpen + kSummaryHeaderRow;
     for (int c = 0; c < kAllFoldColumnCount; ++c)
@@ -185,7 +191,8 @@ void AllFoldSection(const std::vector<const TAllFoldInfo *> &rows, const TReport
 
 // One data line of a simple summary: the leading cells in "<TD>", then the two sizes
 // right-aligned.
-QString SimpleRow(const QStringList &cells, const TSummaryCounts &row, const TReportContext &context) {
+QString SimpleRow(const QStringList &cells, const TSummaryCounts &row, const TReportContext &context)
+{
     QString line = QStringLiteral("<TR>");
     for (const QString &v : cells)
         line += Cell(QStringLiteral("<TD>"), v);
@@ -194,14 +201,17 @@ QString SimpleRow(const QStringList &cells, const TSummaryCounts &row, const TRe
     return line + QStringLiteral("</TR>");
 }
 
-QString Count(const TSummaryCounts &row) {
+QString Count(const TSummaryCounts &row)
+{
     return QString::number(row.Files);
 }
-QString Share(const TSummaryCounts &row, const TReportContext &context) {
+QString Share(const TSummaryCounts &row, const TReportContext &context)
+{
     return PercentText(SharePercent(row.Size, context.iTotSize), u"########0.00 %");
 }
 
-QString HeaderRow(std::initializer_list<const char *> plain, std::initializer_list<const char *> right) {
+QString HeaderRow(std::initializer_list<const char *> plain, std::initializer_list<const char *> right)
+{
     QString row = kSummaryHeaderRow;
     for (const char *t : plain)
         row += QStringLiteral("<TD>%1</TD>").arg(QLatin1String(t));
@@ -212,7 +222,8 @@ QString HeaderRow(std::initializer_list<const char *> plain, std::initializer_li
 
 } // namespace
 
-QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context) {
+QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
+{
     QStringList lines = Head(true, context);
     lines << QStringLiteral("<h5 align=\"left\">Report for Files and Folders of ") + Text(context.sPath) +
                  QStringLiteral("</h5>");
@@ -263,7 +274,8 @@ QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
     return lines;
 }
 
-QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &context) {
+QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &context)
+{
     QStringList lines = Head(false, context);
     auto section = [&](const char *title) {
         lines << QStringLiteral("<h5 align=\"left\">") + QLatin1String(title) + Text(context.sPath) +
@@ -332,12 +344,14 @@ QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &con
 }
 
 bool ExportFilesHTML(const TFileRows &rows, const TReportContext &context, const QString &fileName,
-                     QString *error) {
+                     QString *error)
+{
     return WriteReportFile(fileName, FilesHTMLLines(rows, context), error);
 }
 
 bool ExportSummaryHTML(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
-                       QString *error) {
+                       QString *error)
+{
     return WriteReportFile(fileName, SummaryHTMLLines(rows, context), error);
 }
 

@@ -14,7 +14,8 @@ namespace {
 
 // The locale's long time format without its time zone ("t"): file times are local wall
 // times and carry no zone of their own.
-QString LongTimeFormatWithoutZone() {
+QString LongTimeFormatWithoutZone()
+{
     const QString format = QLocale().timeFormat(QLocale::LongFormat);
     QString out;
     bool quoted = false;
@@ -30,15 +31,18 @@ QString LongTimeFormatWithoutZone() {
 
 } // namespace
 
-QString ReportName(std::string_view bytes) {
+QString ReportName(std::string_view bytes)
+{
     return DisplayName(bytes);
 }
 
-QString ReportSize(const TReportContext &context, double bytes) {
+QString ReportSize(const TReportContext &context, double bytes)
+{
     return SizeText(context.sSizeType, QStringLiteral("##########0"), context.sDecimals, bytes);
 }
 
-QString TimestampText(double day) {
+QString TimestampText(double day)
+{
     const QDateTime when = DateTimeOfDay(day);
     const QLocale locale;
     const QString date = locale.toString(when.date(), QLocale::ShortFormat);
@@ -47,7 +51,8 @@ QString TimestampText(double day) {
     return date + QLatin1Char(' ') + locale.toString(when.time(), LongTimeFormatWithoutZone());
 }
 
-QString HeadingDateText(const QDateTime &now) {
+QString HeadingDateText(const QDateTime &now)
+{
     const QLocale locale;
     const QTime t = now.time();
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
@@ -58,11 +63,13 @@ QString HeadingDateText(const QDateTime &now) {
            two(t.second()) + (t.hour() < 12 ? QLatin1String(" am") : QLatin1String(" pm"));
 }
 
-QString ShortDateText(const QDateTime &now) {
+QString ShortDateText(const QDateTime &now)
+{
     return QLocale().toString(now.date(), QLocale::ShortFormat);
 }
 
-QString PercentText(double value, QStringView picture) {
+QString PercentText(double value, QStringView picture)
+{
     qsizetype pos = 0;
     bool integralZero = false;
     while (pos < picture.size() && (picture[pos] == QLatin1Char('#') || picture[pos] == QLatin1Char('0'))) {
@@ -90,21 +97,25 @@ QString PercentText(double value, QStringView picture) {
     return number + picture.mid(pos).toString();
 }
 
-double SharePercent(double size, double total) {
+double SharePercent(double size, double total)
+{
     return total == 0 ? 0.0 : size * 100.0 / total;
 }
 
-QString XmlEscape(QStringView text) {
+QString XmlEscape(QStringView text)
+{
     std::string out;
     AppendEscaped(out, XmlReadable(text.toUtf8().toStdString()));
     return QString::fromStdString(out);
 }
 
-QString HtmlEscape(QStringView text) {
+QString HtmlEscape(QStringView text)
+{
     return XmlEscape(text);
 }
 
-QString CsvField(const QString &field, const QString &separator) {
+QString CsvField(const QString &field, const QString &separator)
+{
     bool quote = false;
     for (const QChar ch : field) {
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n') ||
@@ -120,7 +131,8 @@ QString CsvField(const QString &field, const QString &separator) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString CsvLine(const QStringList &fields, const QString &separator) {
+QString CsvLine(const QStringList &fields, const QString &separator)
+{
     QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)

@@ -10,28 +10,33 @@ namespace kf {
 namespace {
 
 // One element with escaped text: <name>text</name>.
-QString Element(const char *name, const QString &text) {
+QString Element(const char *name, const QString &text)
+{
     const QLatin1String n(name);
     return QLatin1Char('<') + n + QLatin1Char('>') + XmlEscape(text) + QLatin1String("</") + n +
            QLatin1Char('>');
 }
 
-QStringList Start(const TReportContext &context, const char *section) {
+QStringList Start(const TReportContext &context, const char *section)
+{
     return {QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><MainSec>"),
             Element("Date", ShortDateText(context.now)), QStringLiteral("<%1>").arg(QLatin1String(section))};
 }
 
-void Finish(QStringList &lines, const char *section) {
+void Finish(QStringList &lines, const char *section)
+{
     lines << QStringLiteral("</%1>").arg(QLatin1String(section)) << QStringLiteral("</MainSec>");
 }
 
-QString RowLine(const char *row, const QString &children) {
+QString RowLine(const char *row, const QString &children)
+{
     return QStringLiteral("<%1>").arg(QLatin1String(row)) + children +
            QStringLiteral("</%1>").arg(QLatin1String(row));
 }
 
 // The counting part shared by the simple summaries.
-QString Counts(const TSummaryCounts &row, const TReportContext &context) {
+QString Counts(const TSummaryCounts &row, const TReportContext &context)
+{
     return Element("NoOfFiles", QString::number(row.Files)) + Element("Size", ReportSize(context, row.Size)) +
            Element("SizeOnDisk", ReportSize(context, row.ASize));
 }
@@ -41,7 +46,8 @@ constexpr const char *kFilesElements[kFilesColumnCount] = {
     "Name",         "",           "Size",        "SizeOnDisk",   "Folders", "Files", "Type",
     "ModifiedDate", "Attributes", "CreatedDate", "LastAccessed", "DOSName"};
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context) {
+QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
+{
     switch (column) {
     case kColName:
         return ReportName(r.sName());
@@ -71,7 +77,8 @@ QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context
 constexpr const char *kAllFoldElements[kAllFoldColumnCount] = {
     "Name", "Path", "", "Size", "SizeOnDisk", "NoOfFiles", "NoOfFolders", "ModifiedDate"};
 
-QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context) {
+QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context)
+{
     switch (column) {
     case kAfName:
         return ReportName(r.sName);
@@ -92,7 +99,8 @@ QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &co
 
 } // namespace
 
-QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context) {
+QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context)
+{
     QStringList lines = Start(context, "Details");
     for (const TFoldInfo *r : rows) {
         QString children;
@@ -105,7 +113,8 @@ QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context) 
     return lines;
 }
 
-QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &context) {
+QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &context)
+{
     QStringList lines;
     const char *section = "";
     auto simple = [&](const char *sectionName, const char *rowName, const auto &list, auto key) {
@@ -167,12 +176,14 @@ QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &cont
 }
 
 bool ExportFilesXML(const TFileRows &rows, const TReportContext &context, const QString &fileName,
-                    QString *error) {
+                    QString *error)
+{
     return WriteReportFile(fileName, FilesXMLLines(rows, context), error);
 }
 
 bool ExportSummaryXML(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
-                      QString *error) {
+                      QString *error)
+{
     return WriteReportFile(fileName, SummaryXMLLines(rows, context), error);
 }
 

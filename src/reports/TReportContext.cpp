@@ -8,7 +8,8 @@ namespace kf {
 
 namespace {
 // The entries of a comma-separated layout text, each trimmed of blanks.
-QStringList LayoutEntries(const QString &text) {
+QStringList LayoutEntries(const QString &text)
+{
     QStringList entries = text.split(QLatin1Char(','));
     for (QString &e : entries)
         e = e.trimmed();
@@ -16,7 +17,8 @@ QStringList LayoutEntries(const QString &text) {
 }
 } // namespace
 
-bool ColumnShown(const QString &widths, const QString &visible, size_t column) {
+bool ColumnShown(const QString &widths, const QString &visible, size_t column)
+{
     const auto at = static_cast<qsizetype>(column);
     const QStringList w = LayoutEntries(widths);
     const QStringList v = LayoutEntries(visible);
@@ -26,12 +28,14 @@ bool ColumnShown(const QString &widths, const QString &visible, size_t column) {
     return !(at < v.size() && v[at] == QLatin1String("0"));
 }
 
-TReportContext::TReportContext() : now(QDateTime::currentDateTime()) {
+TReportContext::TReportContext() : now(QDateTime::currentDateTime())
+{
     filesColumns.fill(true);
     allFoldColumns.fill(true);
 }
 
-TReportContext TReportContext::FromOptions(const TOptions &options) {
+TReportContext TReportContext::FromOptions(const TOptions &options)
+{
     TReportContext context;
     if (!options.sSizeType.trimmed().isEmpty())
         context.sSizeType = options.sSizeType.trimmed();
@@ -46,7 +50,8 @@ TReportContext TReportContext::FromOptions(const TOptions &options) {
     return context;
 }
 
-QString TReportContext::Separator() const {
+QString TReportContext::Separator() const
+{
     if (sCSVSep == QLatin1String("Tab"))
         return QStringLiteral("\t");
     if (sCSVSep.isEmpty())

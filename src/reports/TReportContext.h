@@ -70,7 +70,8 @@ struct TReportContext {
 // entries show their column.
 [[nodiscard]] bool ColumnShown(const QString &widths, const QString &visible, size_t column);
 template <size_t N>
-[[nodiscard]] std::array<bool, N> ShownColumns(const QString &widths, const QString &visible) {
+[[nodiscard]] std::array<bool, N> ShownColumns(const QString &widths, const QString &visible)
+{
     std::array<bool, N> shown;
     for (size_t i = 0; i < N; ++i)
         shown[i] = ColumnShown(widths, visible, i);

@@ -24,28 +24,32 @@ constexpr std::array<std::pair<TReportFormat, const char *>, 3> kFormats = {{
 }};
 } // namespace
 
-QString ReportKeyword(TReportKind kind) {
+QString ReportKeyword(TReportKind kind)
+{
     for (const auto &[k, word] : kKinds)
         if (k == kind)
             return QLatin1String(word);
     return {};
 }
 
-std::optional<TReportKind> ReportKindOfKeyword(QStringView keyword) {
+std::optional<TReportKind> ReportKindOfKeyword(QStringView keyword)
+{
     for (const auto &[k, word] : kKinds)
         if (keyword == QLatin1String(word))
             return k;
     return std::nullopt;
 }
 
-QString ReportFormatWord(TReportFormat format) {
+QString ReportFormatWord(TReportFormat format)
+{
     for (const auto &[f, word] : kFormats)
         if (f == format)
             return QLatin1String(word);
     return {};
 }
 
-std::optional<TReportFormat> ReportFormatOfWord(QStringView word) {
+std::optional<TReportFormat> ReportFormatOfWord(QStringView word)
+{
     for (const auto &[f, w] : kFormats)
         if (word.compare(QLatin1String(w), Qt::CaseInsensitive) == 0)
             return f;

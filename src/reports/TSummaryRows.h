@@ -23,7 +23,8 @@ using TSummaryRows = std::variant<std::vector<const TExtInfo *>, std::vector<con
                                   std::vector<const TSpInfo *>, std::vector<const TAllFoldInfo *>>;
 
 // FileTypes, Attribute, Size, Date, Time, Owner, Sp or AllFileFold, by the rows held.
-[[nodiscard]] inline TReportKind KindOfRows(const TSummaryRows &rows) {
+[[nodiscard]] inline TReportKind KindOfRows(const TSummaryRows &rows)
+{
     static constexpr TReportKind kinds[] = {
         TReportKind::FileTypes, TReportKind::Attribute, TReportKind::Size, TReportKind::Date,
         TReportKind::Time,      TReportKind::Owner,     TReportKind::Sp,   TReportKind::AllFileFold};
@@ -31,25 +32,31 @@ using TSummaryRows = std::variant<std::vector<const TExtInfo *>, std::vector<con
 }
 
 namespace detail {
-template <class T> const T *RowPointer(const T &row) {
+template <class T> const T *RowPointer(const T &row)
+{
     return &row;
 }
-template <class T> const T *RowPointer(const T *row) {
+template <class T> const T *RowPointer(const T *row)
+{
     return row;
 }
-template <class T> const T *RowPointer(T *row) {
+template <class T> const T *RowPointer(T *row)
+{
     return row;
 }
-template <class T> const T *RowPointer(const std::unique_ptr<T> &row) {
+template <class T> const T *RowPointer(const std::unique_ptr<T> &row)
+{
     return row.get();
 }
-template <class T> const T *RowPointer(const std::shared_ptr<T> &row) {
+template <class T> const T *RowPointer(const std::shared_ptr<T> &row)
+{
     return row.get();
 }
 } // namespace detail
 
 // The rows of any container (of rows, pointers or owning pointers) in container order.
-template <class Container> [[nodiscard]] TSummaryRows SummaryRowsOf(const Container &rows) {
+template <class Container> [[nodiscard]] TSummaryRows SummaryRowsOf(const Container &rows)
+{
     using Pointer = decltype(detail::RowPointer(*std::begin(rows)));
     std::vector<Pointer> out;
     out.reserve(std::size(rows));

@@ -11,7 +11,8 @@ using kf::test::TempTree;
 
 namespace {
 
-const TFoldInfo *Child(const TFoldInfo::List &list, std::string_view name) {
+const TFoldInfo *Child(const TFoldInfo::List &list, std::string_view name)
+{
     for (const TFoldInfo *r : list)
         if (r && r->sName() == name)
             return r;
@@ -20,7 +21,8 @@ const TFoldInfo *Child(const TFoldInfo::List &list, std::string_view name) {
 
 } // namespace
 
-TEST(ClipboardText, SelectedContentsRowsInListOrder) {
+TEST(ClipboardText, SelectedContentsRowsInListOrder)
+{
     Options().registry = TReginfo{};
     TempTree t;
     t.File("Data/a.txt", 1);
@@ -43,7 +45,8 @@ TEST(ClipboardText, SelectedContentsRowsInListOrder) {
     EXPECT_EQ(CopyPathsText(engine, {}), QString());
 }
 
-TEST(ClipboardText, AllFoldersRowsCopyTheirPathColumn) {
+TEST(ClipboardText, AllFoldersRowsCopyTheirPathColumn)
+{
     Options().registry = TReginfo{};
     TempTree t;
     t.File("Data/Old/x", 1);

@@ -43,12 +43,14 @@ const QStringList kCsvTitles = {"Name",       "Percent",      "Size",          "
 const QStringList kXmlTags = {"Name",         "Size",       "SizeOnDisk",  "Folders",      "Files",  "Type",
                               "ModifiedDate", "Attributes", "CreatedDate", "LastAccessed", "DOSName"};
 
-QString Bytes(double v) {
+QString Bytes(double v)
+{
     return QStringLiteral("%1 bytes").arg(qint64(v));
 }
 
 // The local time of a moment, as the C locale writes it.
-QString LocalText(qint64 secs) {
+QString LocalText(qint64 secs)
+{
     return QDateTime::fromSecsSinceEpoch(secs).toLocalTime().toString(QStringLiteral("d MMM yyyy HH:mm:ss"));
 }
 
@@ -57,7 +59,8 @@ protected:
     static constexpr qint64 kModified = 1700000000; // 14 Nov 2023, evening
     static constexpr qint64 kAccessed = 1710000000;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         QLocale::setDefault(QLocale::c());
         Options().registry = TReginfo{};
         int64_t size = 100;
@@ -80,7 +83,8 @@ protected:
 
     // The fields of a record in the shown columns, as text; names through `name`.
     template <class NameText>
-    QStringList Expected(const TFoldInfo &r, NameText name, bool percent = true) const {
+    QStringList Expected(const TFoldInfo &r, NameText name, bool percent = true) const
+    {
         const QString modified = r.isFolder() ? QString() : LocalText(kModified);
         QStringList f = {name(std::string(r.sName())),
                          QString(),
@@ -100,7 +104,8 @@ protected:
     }
     // Folder times are whatever the disk says: left out of the comparison.
     static void ForgetFolderTimes(const TFoldInfo &r, QStringList &fields, int modified, int created,
-                                  int accessed) {
+                                  int accessed)
+    {
         for (int i : {modified, created, accessed})
             if (r.isFolder() || i == created)
                 fields[i] = QString();
@@ -113,7 +118,8 @@ protected:
     std::string file;
 };
 
-TEST_F(FilesReport, HtmlReadsBackCellByCell) {
+TEST_F(FilesReport, HtmlReadsBackCellByCell)
+{
     ASSERT_TRUE(ExportFilesHTML(rows, context, QString::fromStdString(file)));
     const QJsonObject parsed = ParseReport("html", file);
     EXPECT_TRUE(parsed.value("bom").toBool());
@@ -150,7 +156,8 @@ TEST_F(FilesReport, HtmlReadsBackCellByCell) {
     EXPECT_EQ(ReadBytes(file).find("<img"), std::string::npos);
 }
 
-TEST_F(FilesReport, XmlIsWellFormedAndReadsBack) {
+TEST_F(FilesReport, XmlIsWellFormedAndReadsBack)
+{
     ASSERT_TRUE(ExportFilesXML(rows, context, QString::fromStdString(file)));
     const QJsonObject parsed = ParseReport("xml", file);
     EXPECT_TRUE(parsed.value("bom").toBool());
@@ -177,7 +184,8 @@ TEST_F(FilesReport, XmlIsWellFormedAndReadsBack) {
 
 class FilesReportCsv : public FilesReport, public ::testing::WithParamInterface<const char *> {};
 
-TEST_P(FilesReportCsv, ReadsBackTheSameFields) {
+TEST_P(FilesReportCsv, ReadsBackTheSameFields)
+{
     const QString setting = QString::fromLatin1(GetParam());
     context.sCSVSep = setting;
     ASSERT_TRUE(ExportFilesCSV(rows, context, QString::fromStdString(file)));
@@ -210,7 +218,8 @@ TEST_P(FilesReportCsv, ReadsBackTheSameFields) {
 
 INSTANTIATE_TEST_SUITE_P(Separators, FilesReportCsv, ::testing::Values(",", ";", "Tab"));
 
-TEST_F(FilesReport, ByteLevelConventions) {
+TEST_F(FilesReport, ByteLevelConventions)
+{
     // An ordinary CSV field stays byte-identical; the separator setting is used as it is.
     context.sCSVSep = QStringLiteral("::");
     context.filesColumns.fill(false);
@@ -229,7 +238,8 @@ TEST_F(FilesReport, ByteLevelConventions) {
     EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
 }
 
-TEST_F(FilesReport, HiddenColumnsAreLeftOutEverywhere) {
+TEST_F(FilesReport, HiddenColumnsAreLeftOutEverywhere)
+{
     context.filesColumns.fill(false);
     context.filesColumns[kColName] = true;
     ASSERT_TRUE(ExportFilesHTML(rows, context, QString::fromStdString(file)));
@@ -253,7 +263,8 @@ TEST_F(FilesReport, HiddenColumnsAreLeftOutEverywhere) {
     EXPECT_EQ(records.back().size(), 2);
 }
 
-TEST_F(FilesReport, EmptyListKeepsHeadingsAndTotals) {
+TEST_F(FilesReport, EmptyListKeepsHeadingsAndTotals)
+{
     const TFileRows none;
     ASSERT_TRUE(ExportFilesHTML(none, context, QString::fromStdString(file)));
     const auto table = HtmlTableRows(ParseReport("html", file));

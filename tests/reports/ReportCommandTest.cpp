@@ -19,20 +19,23 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const cli::Args &args) {
+CliRun RunCli(const cli::Args &args)
+{
     std::ostringstream out, err;
     const int code = cli::RunCommandLine(args, out, err);
     return {code, out.str(), err.str()};
 }
 
-bool Exists(const std::string &path) {
+bool Exists(const std::string &path)
+{
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
 
 class ReportCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Options().registry = TReginfo{};
         tree.File("data/zero", 0);
         tree.File("data/a,b\"c.txt", 20000);
@@ -51,7 +54,8 @@ protected:
     const std::string now = "2026-12-12T10:00";
 };
 
-TEST_F(ReportCommand, EveryPageInEveryFormatParses) {
+TEST_F(ReportCommand, EveryPageInEveryFormatParses)
+{
     for (const char *page :
          {"Files", "FileTypes", "Attribute", "Size", "Date", "Time", "Owner", "Sp", "AllFileFold"}) {
         for (const char *format : {"html", "csv", "xml"}) {
@@ -78,7 +82,8 @@ TEST_F(ReportCommand, EveryPageInEveryFormatParses) {
 }
 
 // The size rows and the contents totals against counts made from find's output.
-TEST_F(ReportCommand, SizeRowsAndTotalsMatchFind) {
+TEST_F(ReportCommand, SizeRowsAndTotalsMatchFind)
+{
     std::map<QString, int> expected;
     const QString sizes = QString::fromStdString(Shell("find '" + data + "' -type f -printf '%s\\n'"));
     for (const QString &line : sizes.split('\n', Qt::SkipEmptyParts)) {
@@ -110,7 +115,8 @@ TEST_F(ReportCommand, SizeRowsAndTotalsMatchFind) {
     EXPECT_EQ(rows.back().value(5).toStdString(), "2");
 }
 
-TEST_F(ReportCommand, FolderOptionPicksTheScope) {
+TEST_F(ReportCommand, FolderOptionPicksTheScope)
+{
     const std::string file = Out("sub.html");
     const CliRun r =
         RunCli({"report", data, "--folder", "sub", "--page", "Files", "--format", "html", "-o", file});
@@ -125,7 +131,8 @@ TEST_F(ReportCommand, FolderOptionPicksTheScope) {
     EXPECT_EQ(table[2].value(5), "1");
 }
 
-TEST_F(ReportCommand, AllFoldersUnderTheFolderChoice) {
+TEST_F(ReportCommand, AllFoldersUnderTheFolderChoice)
+{
     const struct {
         const char *choice;
         QStringList names;
@@ -145,7 +152,8 @@ TEST_F(ReportCommand, AllFoldersUnderTheFolderChoice) {
     }
 }
 
-TEST_F(ReportCommand, SavedAnalysisGivesTheSameReport) {
+TEST_F(ReportCommand, SavedAnalysisGivesTheSameReport)
+{
     const std::string mxf = Out("data.mxf");
     const CliRun saved = RunCli({"scan", data, "--save", mxf});
     ASSERT_EQ(saved.code, 0) << saved.err;
@@ -162,7 +170,8 @@ TEST_F(ReportCommand, SavedAnalysisGivesTheSameReport) {
     }
 }
 
-TEST_F(ReportCommand, NameWithoutExtensionAndSeparatorOption) {
+TEST_F(ReportCommand, NameWithoutExtensionAndSeparatorOption)
+{
     const std::string base = Out("report");
     const CliRun r =
         RunCli({"report", data, "--page", "Attribute", "--format", "csv", "-o", base, "--sep", "Tab"});
@@ -173,7 +182,8 @@ TEST_F(ReportCommand, NameWithoutExtensionAndSeparatorOption) {
               QStringList({"Attribute", "No. of files", "Size", "Size on Disk"}));
 }
 
-TEST_F(ReportCommand, BadArgumentsAndTargets) {
+TEST_F(ReportCommand, BadArgumentsAndTargets)
+{
     tree.File("out/keep.html", 0);
     tree.Dir("out/folder.csv");
     const struct {

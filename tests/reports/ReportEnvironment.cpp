@@ -13,7 +13,8 @@ namespace {
 
 class ReportEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         mConfig = std::make_unique<kf::test::TempTree>();
         setenv("XDG_CONFIG_HOME", mConfig->Root().c_str(), 1);
         kf::test::WriteBytes(mConfig->Path("Kestrafold30/filters.dat"),

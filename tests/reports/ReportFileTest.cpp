@@ -12,7 +12,8 @@ using namespace kf::test;
 
 namespace {
 
-std::vector<std::string> FolderEntries(const std::string &folder) {
+std::vector<std::string> FolderEntries(const std::string &folder)
+{
     std::vector<std::string> names;
     if (DIR *d = opendir(folder.c_str())) {
         while (dirent *e = readdir(d))
@@ -26,7 +27,8 @@ std::vector<std::string> FolderEntries(const std::string &folder) {
 
 } // namespace
 
-TEST(ReportFile, BomCrLfAndNoSecondSplit) {
+TEST(ReportFile, BomCrLfAndNoSecondSplit)
+{
     const QByteArray bytes = ReportBytes({"first", "quoted \"a\nb\rc\"", "", "last"});
     EXPECT_EQ(bytes.toStdString(), "\xEF\xBB\xBF"
                                    "first\r\nquoted \"a\nb\rc\"\r\n\r\nlast\r\n");
@@ -35,7 +37,8 @@ TEST(ReportFile, BomCrLfAndNoSecondSplit) {
                                                                            "caf\xc3\xa9\r\n");
 }
 
-TEST(ReportFile, ReplacesTheWholeFileAndKeepsItsMode) {
+TEST(ReportFile, ReplacesTheWholeFileAndKeepsItsMode)
+{
     TempTree t;
     const std::string target = t.Path("report.html");
     WriteBytes(target, std::string(5000, 'x'));
@@ -51,7 +54,8 @@ TEST(ReportFile, ReplacesTheWholeFileAndKeepsItsMode) {
     EXPECT_EQ(FolderEntries(t.Root()), std::vector<std::string>{"report.html"});
 }
 
-TEST(ReportFile, AFailedWriteKeepsThePreviousFile) {
+TEST(ReportFile, AFailedWriteKeepsThePreviousFile)
+{
     TempTree t;
     const std::string target = t.Path("report.csv");
     const std::string previous = "the report of last week\r\n";
@@ -72,7 +76,8 @@ TEST(ReportFile, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(FolderEntries(t.Root()), std::vector<std::string>{"report.csv"});
 }
 
-TEST(ReportFile, TargetsThatCannotBeWritten) {
+TEST(ReportFile, TargetsThatCannotBeWritten)
+{
     TempTree t;
     t.Dir("a folder");
     t.File("a folder/inside", 3);

@@ -7,7 +7,8 @@
 
 namespace kf::test {
 
-QJsonObject ParseReport(const std::string &format, const std::string &file, const QString &separator) {
+QJsonObject ParseReport(const std::string &format, const std::string &file, const QString &separator)
+{
     const std::string hex = separator.toUtf8().toHex().toStdString();
     const std::string command = "/usr/bin/python3 " KF_SOURCE_DIR "/tests/reports/report_parse.py " + format +
                                 " '" + file + "' " + hex + " 2>&1";
@@ -22,7 +23,8 @@ QJsonObject ParseReport(const std::string &format, const std::string &file, cons
 }
 
 namespace {
-std::vector<QStringList> Rows(const QJsonArray &array) {
+std::vector<QStringList> Rows(const QJsonArray &array)
+{
     std::vector<QStringList> rows;
     for (const QJsonValue &row : array) {
         QStringList fields;
@@ -33,7 +35,8 @@ std::vector<QStringList> Rows(const QJsonArray &array) {
     return rows;
 }
 
-XmlNode Node(const QJsonObject &o) {
+XmlNode Node(const QJsonObject &o)
+{
     XmlNode n{o.value("tag").toString(), o.value("text").toString(), {}};
     for (const QJsonValue &c : o.value("children").toArray())
         n.children.push_back(Node(c.toObject()));
@@ -41,37 +44,44 @@ XmlNode Node(const QJsonObject &o) {
 }
 } // namespace
 
-std::vector<QStringList> CsvRows(const QJsonObject &parsed) {
+std::vector<QStringList> CsvRows(const QJsonObject &parsed)
+{
     return Rows(parsed.value("rows").toArray());
 }
 
-std::vector<QStringList> HtmlTableRows(const QJsonObject &parsed, int table) {
+std::vector<QStringList> HtmlTableRows(const QJsonObject &parsed, int table)
+{
     return Rows(parsed.value("tables").toArray().at(table).toArray());
 }
 
-QStringList XmlNode::ChildTags() const {
+QStringList XmlNode::ChildTags() const
+{
     QStringList out;
     for (const XmlNode &c : children)
         out << c.tag;
     return out;
 }
 
-QStringList XmlNode::ChildTexts() const {
+QStringList XmlNode::ChildTexts() const
+{
     QStringList out;
     for (const XmlNode &c : children)
         out << c.text;
     return out;
 }
 
-XmlNode XmlRoot(const QJsonObject &parsed) {
+XmlNode XmlRoot(const QJsonObject &parsed)
+{
     return Node(parsed.value("root").toObject());
 }
 
-QString AsUtf8(const std::string &bytes) {
+QString AsUtf8(const std::string &bytes)
+{
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-QString AsXmlText(const std::string &bytes) {
+QString AsXmlText(const std::string &bytes)
+{
     QString text = AsUtf8(bytes);
     for (QChar &ch : text)
         if (ch.unicode() < 0x20 && ch != QLatin1Char('\t') && ch != QLatin1Char('\n') &&

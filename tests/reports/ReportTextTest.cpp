@@ -21,7 +21,8 @@ public:
 
 } // namespace
 
-TEST(ReportText, PercentPictures) {
+TEST(ReportText, PercentPictures)
+{
     LocaleGuard guard(QLocale::c());
     const struct {
         double value;
@@ -46,13 +47,15 @@ TEST(ReportText, PercentPictures) {
     EXPECT_EQ(SharePercent(50, 0), 0.0);
 }
 
-TEST(ReportText, PercentUsesTheLocaleSeparator) {
+TEST(ReportText, PercentUsesTheLocaleSeparator)
+{
     LocaleGuard guard(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(PercentText(0.5, u"#######.00 %").toStdString(), ",50 %");
     EXPECT_EQ(PercentText(7.5, u"########0.00 %").toStdString(), "7,50 %");
 }
 
-TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone) {
+TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone)
+{
     LocaleGuard guard(QLocale::c());
     const double day = DayOfDateTime(QDateTime(QDate(2011, 12, 9), QTime(15, 7, 45)));
     EXPECT_EQ(TimestampText(day).toStdString(), "9 Dec 2011 15:07:45");
@@ -62,7 +65,8 @@ TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone) {
     EXPECT_EQ(TimestampText(midnight + 1.0 / 86400).toStdString(), "9 Dec 2011 00:00:01");
 }
 
-TEST(ReportText, HeadingDateOnATwelveHourClock) {
+TEST(ReportText, HeadingDateOnATwelveHourClock)
+{
     LocaleGuard guard(QLocale::c());
     EXPECT_EQ(HeadingDateText(QDateTime(QDate(2011, 12, 9), QTime(15, 7, 45))).toStdString(),
               "09, December 2011 03:07:45 pm");
@@ -73,7 +77,8 @@ TEST(ReportText, HeadingDateOnATwelveHourClock) {
     EXPECT_EQ(ShortDateText(QDateTime(QDate(2026, 7, 31), QTime(12, 0, 0))).toStdString(), "31 Jul 2026");
 }
 
-TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded) {
+TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded)
+{
     const struct {
         const char *field;
         const char *separator;
@@ -98,7 +103,8 @@ TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded) {
     EXPECT_EQ(CsvLine({"a", "b", "c"}, "::").toStdString(), "a::b::c");
 }
 
-TEST(ReportText, XmlAndHtmlEscaping) {
+TEST(ReportText, XmlAndHtmlEscaping)
+{
     const struct {
         const char16_t *text;
         const char16_t *escaped;
@@ -120,7 +126,8 @@ TEST(ReportText, XmlAndHtmlEscaping) {
     }
 }
 
-TEST(ReportText, ColumnLayouts) {
+TEST(ReportText, ColumnLayouts)
+{
     const auto all = ShownColumns<4>(QString(), QString());
     EXPECT_EQ(all, (std::array<bool, 4>{true, true, true, true}));
     const auto byWidth = ShownColumns<4>(QStringLiteral("150, 0,100"), QString());
@@ -132,7 +139,8 @@ TEST(ReportText, ColumnLayouts) {
     EXPECT_EQ(odd, (std::array<bool, 4>{true, true, true, true}));
 }
 
-TEST(ReportText, SeparatorSetting) {
+TEST(ReportText, SeparatorSetting)
+{
     TReportContext c;
     const struct {
         const char *setting;
@@ -144,7 +152,8 @@ TEST(ReportText, SeparatorSetting) {
     }
 }
 
-TEST(ReportText, KindKeywords) {
+TEST(ReportText, KindKeywords)
+{
     for (const char *word :
          {"Files", "FileTypes", "Attribute", "Size", "Date", "Time", "Owner", "Sp", "AllFileFold"}) {
         const auto kind = ReportKindOfKeyword(QString::fromLatin1(word));
@@ -157,7 +166,8 @@ TEST(ReportText, KindKeywords) {
     EXPECT_FALSE(ReportFormatOfWord(u"txt"));
 }
 
-TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone) {
+TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone)
+{
     const struct {
         const char *chosen;
         TReportFormat format;

@@ -53,7 +53,8 @@ const QString kB300 = QStringLiteral("300 bytes"), kB4096 = QStringLiteral("4096
               kB0 = QStringLiteral("0 bytes");
 const QString kModified = QStringLiteral("9 Dec 2011 15:07:45");
 
-std::vector<KindCase> Cases() {
+std::vector<KindCase> Cases()
+{
     const QString badName = QString::fromUtf16(u"bad\xfffd\n");
     const QString badPath = QString::fromUtf16(u"/data/bad\xfffd\n/");
     return {
@@ -162,7 +163,8 @@ std::vector<KindCase> Cases() {
 
 class SummaryReport : public ::testing::TestWithParam<KindCase> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QLocale::setDefault(QLocale::c());
         for (auto &f : rows.fold)
             f.LMDate = DayOfDateTime(QDateTime(QDate(2011, 12, 9), QTime(15, 7, 45)));
@@ -179,7 +181,8 @@ protected:
     std::string file;
 };
 
-TEST_P(SummaryReport, HtmlReadsBack) {
+TEST_P(SummaryReport, HtmlReadsBack)
+{
     const KindCase &c = GetParam();
     ASSERT_TRUE(ExportSummaryHTML(c.rows(rows), context, QString::fromStdString(file)));
     const QJsonObject parsed = ParseReport("html", file);
@@ -197,7 +200,8 @@ TEST_P(SummaryReport, HtmlReadsBack) {
     EXPECT_EQ(ReadBytes(file).find("<img"), std::string::npos);
 }
 
-TEST_P(SummaryReport, XmlReadsBack) {
+TEST_P(SummaryReport, XmlReadsBack)
+{
     const KindCase &c = GetParam();
     ASSERT_TRUE(ExportSummaryXML(c.rows(rows), context, QString::fromStdString(file)));
     const QJsonObject parsed = ParseReport("xml", file);
@@ -217,7 +221,8 @@ TEST_P(SummaryReport, XmlReadsBack) {
     }
 }
 
-TEST_P(SummaryReport, CsvReadsBackWithEverySeparator) {
+TEST_P(SummaryReport, CsvReadsBackWithEverySeparator)
+{
     const KindCase &c = GetParam();
     for (const char *setting : {",", ";", "Tab"}) {
         context.sCSVSep = QString::fromLatin1(setting);
@@ -235,7 +240,8 @@ TEST_P(SummaryReport, CsvReadsBackWithEverySeparator) {
     }
 }
 
-TEST_P(SummaryReport, NoRowsGiveHeadingsOnly) {
+TEST_P(SummaryReport, NoRowsGiveHeadingsOnly)
+{
     const KindCase &c = GetParam();
     TSummaryRows none = c.rows(Rows{});
     std::visit([](auto &list) { list.clear(); }, none);
@@ -260,7 +266,8 @@ TEST_P(SummaryReport, NoRowsGiveHeadingsOnly) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SummaryReport, ::testing::ValuesIn(Cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SummaryReportShape, ZeroTotalGivesZeroPercentages) {
+TEST(SummaryReportShape, ZeroTotalGivesZeroPercentages)
+{
     QLocale::setDefault(QLocale::c());
     TempTree tree;
     const std::string file = tree.Path("r.csv");
@@ -274,7 +281,8 @@ TEST(SummaryReportShape, ZeroTotalGivesZeroPercentages) {
     EXPECT_EQ(CsvRows(ParseReport("csv", file)).back().value(1), "0.00 %");
 }
 
-TEST(SummaryReportShape, AllFoldersHiddenColumns) {
+TEST(SummaryReportShape, AllFoldersHiddenColumns)
+{
     QLocale::setDefault(QLocale::c());
     TempTree tree;
     const std::string file = tree.Path("r.out");
@@ -299,7 +307,8 @@ TEST(SummaryReportShape, AllFoldersHiddenColumns) {
 namespace {
 
 // A decimal comma meets the comma separator: the size fields are quoted and read back whole.
-TEST(SummaryReportShape, DecimalCommaWithCommaSeparator) {
+TEST(SummaryReportShape, DecimalCommaWithCommaSeparator)
+{
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TempTree tree;
     const std::string file = tree.Path("r.csv");
