@@ -1,5 +1,7 @@
 #include "reports/ReportText.h"
 
+#include <cmath>
+
 #include <QLocale>
 
 #include "common/SizeText.h"
@@ -43,12 +45,22 @@ QString ReportSize(const TReportContext &context, double bytes)
 
 QString TimestampText(double day)
 {
-    const QDateTime when = DateTimeOfDay(day);
+    // The formats are looked up once per thread and locale, not once per timestamp.
+    struct Formats {
+        QString localeName, date, time;
+    };
+    thread_local Formats formats;
     const QLocale locale;
-    const QString date = locale.toString(when.date(), QLocale::ShortFormat);
+    if (formats.localeName != locale.name() || formats.date.isEmpty()) {
+        formats = {locale.name(), locale.dateFormat(QLocale::ShortFormat), LongTimeFormatWithoutZone()};
+    }
+    // The day count is local wall time already: read it as UTC wall time, no zone look-up.
+    const double ms = std::round((day - kUnixEpochDay) * 86400000.0);
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
+    const QString date = locale.toString(when.date(), formats.date);
     if (when.time() == QTime(0, 0))
         return date;
-    return date + QLatin1Char(' ') + locale.toString(when.time(), LongTimeFormatWithoutZone());
+    return date + QLatin1Char(' ') + locale.toString(when.time(), formats.time);
 }
 
 QString HeadingDateText(const QDateTime &now)
@@ -104,6 +116,18 @@ double SharePercent(double size, double total)
 
 QString XmlEscape(QStringView text)
 {
+    // Most texts need nothing: characters XML carries as they are, none of & < > " TAB LF CR.
+    bool plain = true;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x20 || c == '&' || c == '<' || c == '>' || c == '"' || (c >= 0xD800 && c <= 0xDFFF) ||
+            c >= 0xFFFE) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text.toString();
     std::string out;
     AppendEscaped(out, XmlReadable(text.toUtf8().toStdString()));
     return QString::fromStdString(out);
