@@ -109,6 +109,8 @@ TEST(ReportText, XmlAndHtmlEscaping)
         const char16_t *text;
         const char16_t *escaped;
     } cases[] = {
+        {u"plain name (1).txt", u"plain name (1).txt"},
+        {u"caf\xe9 \x20ac \xfffd", u"caf\xe9 \x20ac \xfffd"},
         {u"Tom & Jerry", u"Tom &amp; Jerry"},
         {u"<img src=x onerror=alert(1)>", u"&lt;img src=x onerror=alert(1)&gt;"},
         {u"a\"b'c", u"a&quot;b'c"},
