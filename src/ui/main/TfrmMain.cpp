@@ -29,6 +29,7 @@
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TIcons.h"
+#include "ui/main/TSummaryFill.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
 
@@ -61,6 +62,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildMenus();
     BuildContextMenus();
     ConnectActions();
+    ConnectSummaries();
 
     const TOptions &o = Options();
     if (!o.registry.sFontName.isEmpty() && o.registry.sFontName != QLatin1String("Tahoma")) {
@@ -98,6 +100,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    if (mSummaryThread) {
+        mSummaryStop = true;
+        mSummaryThread->wait();
+        delete mSummaryThread;
+        mSummaryThread = nullptr;
+    }
     if (mScanThread) {
         if (daTemp)
             daTemp->Terminated = true;
@@ -214,7 +222,6 @@ void TfrmMain::BuildLayout()
     };
     for (int i = 0; i < 8; ++i) {
         mPages[i] = new TSummaryPage(specs[i].columns, specs[i].percent, specs[i].radios, pcMain);
-        mPages[i]->SetNote(QStringLiteral("This summary is %1.").arg(NotAvailableYetText()));
         pcMain->addTab(mPages[i], QString::fromLatin1(specs[i].caption));
     }
 

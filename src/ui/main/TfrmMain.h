@@ -15,6 +15,8 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "engine/TFoldInfo.h"
+
 #include "ui/main/TMainActions.h"
 
 class QLabel;
@@ -41,6 +43,7 @@ class TFolderContentsModel;
 class TFolderTree;
 class TfrmProg;
 class TSummaryPage;
+class TSummaryPageRows;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -86,6 +89,12 @@ public:
     // messages go (by default the folder browser and a message box).
     std::function<QString()> folderChooser;
     std::function<void(const QString &)> messageSink;
+    // Where the files behind a summary row go (by default a list window).
+    std::function<void(const QString &title, const std::vector<TFoldInfo *> &files)> fileListSink;
+
+    // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
+    // computed already; the rows arrive when the worker is done (SummaryShown).
+    void ShowSummary(int page);
 
     // What the views show, for tests and screenshots.
     [[nodiscard]] TMainActions &Actions() { return act; }
@@ -110,6 +119,8 @@ Q_SIGNALS:
     void BusyChanged(bool busy);
     // The window closed (its column widths are back in the settings record).
     void Closed();
+    // A summary page got its rows (or was left empty).
+    void SummaryShown(int page);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -120,6 +131,13 @@ private:
     void BuildMenus();
     void BuildToolbars();
     void BuildContextMenus();
+    void ConnectSummaries();
+    void ClearSummaries();
+    void SummaryFinished(int page);
+    void OnSummarySort(int page, int column);
+    void OnSummaryKind(int page, int kind);
+    void OnSummaryActivated(int page, int row);
+    [[nodiscard]] int SelectedSummaryRow(int page) const;
     void ConnectActions();
     void SetBusy(bool busy);
     void Message(const QString &text);
@@ -152,6 +170,11 @@ private:
     QRadioButton *rbAllFiles = nullptr, *rbFilesOnly = nullptr, *rbFoldersOnly = nullptr;
     QLabel *sbrPanels[6] = {};
     TSummaryPage *mPages[8] = {};
+    std::unique_ptr<TSummaryPageRows> mSummaryRows[8];
+    std::unique_ptr<TSummaryPageRows> mPendingRows; // written by the summary worker
+    QThread *mSummaryThread = nullptr;
+    std::atomic<bool> mSummaryStop{false};
+    QMenu *popAna = nullptr, *popAllFold = nullptr;
     QFrame *pnlProg = nullptr;
     QLabel *lblProg = nullptr;
     QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeView>
 
 #include "common/SizeText.h"
@@ -55,6 +56,7 @@ void TfrmMain::ReadFolders()
     if (!daCur || mReports.empty() || !node || TFolderTree::KindOf(node) == NodeKind::Root || IsBusy())
         return;
     ClearComputedFlags();
+    ClearSummaries();
     mFolderModel->Clear();
     TFoldInfo *folder = TFolderTree::RecordOf(node);
     TFoldInfo::List *list = folder ? folder->SubList() : &daCur->FoldList;
@@ -98,6 +100,7 @@ void TfrmMain::ReadFolders()
     lvwDrives->FillDriveList();
     UpdateStatus();
     QApplication::restoreOverrideCursor();
+    ShowSummary(pcMain->currentIndex() - 1);
 }
 
 void TfrmMain::UpdateStatus()

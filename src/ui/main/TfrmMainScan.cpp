@@ -20,6 +20,7 @@
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
 
 namespace kf::ui {
@@ -51,6 +52,8 @@ void TfrmMain::SetBusy(bool busy)
     tvwFolders->setEnabled(!busy);
     lvwFolders->setEnabled(!busy);
     lvwDrives->setEnabled(!busy);
+    for (TSummaryPage *page : mPages)
+        page->setEnabled(!busy);
     for (QRadioButton *rb : {rbAllFiles, rbFilesOnly, rbFoldersOnly})
         rb->setEnabled(!busy);
     if (btnStopItem)
@@ -150,6 +153,10 @@ void TfrmMain::ScanFinished()
 
 void TfrmMain::StopScan()
 {
+    if (mSummaryThread) {
+        mSummaryStop = true; // a summary being computed: stop it instead
+        return;
+    }
     if (!daTemp) {
         Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
         AnalyzeDrive();
@@ -177,6 +184,7 @@ void TfrmMain::RemoveReport()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The views let go of the records before they are freed.
     mFolderModel->Clear();
+    ClearSummaries();
     Options().bExtScanned = Options().bAttrScanned = Options().bSizeScanned = Options().bDateScanned =
         Options().bTimeScanned = Options().bOwnerScanned = Options().bSpScanned = Options().bAllFoldScanned = false;
     {
@@ -206,6 +214,7 @@ void TfrmMain::RemoveReport()
 void TfrmMain::FreeReports()
 {
     mFolderModel->Clear();
+    ClearSummaries();
     {
         const QSignalBlocker quiet(tvwFolders);
         if (QTreeWidgetItem *root = tvwFolders->RootNode())

@@ -1,0 +1,138 @@
+// The summary pages: computed when shown, their rows, sorting, radio buttons and the files
+// behind a row.
+
+#include <QHeaderView>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include "engine/TKestrafold.h"
+#include "ui/main/TFolderContentsModel.h"
+#include "ui/main/TSummaryFill.h"
+#include "ui/main/TSummaryPage.h"
+#include "UiFixture.h"
+
+namespace kf::test {
+
+class SummaryPagesTest : public MainWindowTest {
+protected:
+    // Shows page `page` and waits for its rows.
+    ui::TSummaryTableModel *Show(int page)
+    {
+        window->Pages()->setCurrentIndex(page + 1);
+        EXPECT_TRUE(WaitIdle());
+        return window->SummaryPage(page)->Model();
+    }
+    // The row whose column `column` reads `text` (in any letter case: an extension row is
+    // named after its first file), or -1.
+    static int RowWith(const ui::TSummaryTableModel *model, int column, const QString &text)
+    {
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->index(r, column).data().toString().compare(text, Qt::CaseInsensitive) == 0)
+                return r;
+        return -1;
+    }
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        window->fileListSink = [this](const QString &title, const std::vector<TFoldInfo *> &files) {
+            listTitle = title;
+            listFiles = files;
+        };
+        tree.File("a.txt", 100);
+        tree.File("b.TXT", 300);
+        tree.File("docs/c.txt", 600);
+        tree.File("docs/d.bin", 0);
+        tree.File("docs/deep/e.bin", 1000);
+        tree.Dir("empty");
+        ScanThroughStart(tree.Root());
+    }
+    QString listTitle;
+    std::vector<TFoldInfo *> listFiles;
+};
+
+TEST_F(SummaryPagesTest, FileTypesRowsAndTheirFiles)
+{
+    auto *model = Show(ui::pageTypes);
+    ASSERT_EQ(model->rowCount(), 2);
+    const int txt = RowWith(model, 1, QStringLiteral(".txt"));
+    const int bin = RowWith(model, 1, QStringLiteral(".bin"));
+    ASSERT_GE(txt, 0);
+    ASSERT_GE(bin, 0);
+    EXPECT_EQ(model->index(txt, 3).data().toString(), QStringLiteral("3"));
+    EXPECT_EQ(model->index(bin, 3).data().toString(), QStringLiteral("2"));
+    // Shares of the listed total (2000 bytes).
+    EXPECT_EQ(model->index(txt, 2).data().toString(), QStringLiteral("50.00 %"));
+    EXPECT_TRUE(Options().bExtScanned);
+
+    window->SummaryPage(ui::pageTypes)->List()->setCurrentIndex(model->index(bin, 0));
+    Q_EMIT window->SummaryPage(ui::pageTypes)->RowActivated(bin);
+    EXPECT_EQ(listFiles.size(), 2u);
+
+    // A column click re-sorts the kept rows; the computed flag stays.
+    Q_EMIT window->SummaryPage(ui::pageTypes)->List()->header()->sectionClicked(3);
+    const int first = model->index(0, 3).data().toInt();
+    Q_EMIT window->SummaryPage(ui::pageTypes)->List()->header()->sectionClicked(3);
+    EXPECT_NE(model->index(0, 3).data().toInt(), first);
+    EXPECT_TRUE(Options().bExtScanned);
+}
+
+TEST_F(SummaryPagesTest, EveryPageFillsAndEachRowListsItsOwnFiles)
+{
+    for (int page = 0; page < ui::kSummaryPages; ++page) {
+        auto *model = Show(page);
+        EXPECT_GT(model->rowCount(), 0) << page;
+        const int filesColumn = page == ui::pageOwner ? 2 : page == ui::pageTypes ? 3 : page == ui::pageAllFolders ? 5 : 1;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            listFiles.clear();
+            Q_EMIT window->SummaryPage(page)->RowActivated(r);
+            if (page != ui::pageAllFolders) {
+                EXPECT_EQ(static_cast<int>(listFiles.size()), model->index(r, filesColumn).data().toInt())
+                    << "page " << page << " row " << model->index(r, 0).data().toString().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(SummaryPagesTest, SelectingAnotherFolderRecomputesTheShownPage)
+{
+    auto *model = Show(ui::pageAllFolders);
+    EXPECT_EQ(model->rowCount(), 3); // docs, docs/deep, empty
+    EXPECT_EQ(Options().iLVSort[9], 2);
+    EXPECT_EQ(Options().iLVSortOrder[9], 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("docs")); // largest first
+    // Empty folders only.
+    window->SummaryPage(ui::pageAllFolders)->SetKind(1);
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("empty"));
+
+    window->SummaryPage(ui::pageAllFolders)->SetKind(0);
+    ASSERT_TRUE(WaitIdle());
+    window->Tree()->setCurrentItem(ChildNamed(AnalysisNode(), QStringLiteral("docs")));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(model->rowCount(), 1); // deep
+    EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("deep"));
+}
+
+TEST_F(SummaryPagesTest, AnEmptyContentsListLeavesThePagesEmpty)
+{
+    window->Tree()->setCurrentItem(ChildNamed(AnalysisNode(), QStringLiteral("docs")));
+    window->ViewFilter(1)->setChecked(true);
+    window->Tree()->setCurrentItem(ChildNamed(AnalysisNode(), QStringLiteral("empty")));
+    auto *model = Show(ui::pageTypes);
+    EXPECT_EQ(model->rowCount(), 0);
+}
+
+TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows)
+{
+    window->ViewFilter(1)->setChecked(true); // a.txt and b.TXT: 400 bytes
+    auto *model = Show(ui::pageSize);
+    double total = 0;
+    for (int r = 0; r < model->rowCount(); ++r)
+        total += model->index(r, 2).data(ui::TSummaryTableModel::PercentRole).toDouble();
+    EXPECT_NEAR(total, 500.0, 0.01); // 2000 bytes below against 400 listed
+}
+
+} // namespace kf::test
