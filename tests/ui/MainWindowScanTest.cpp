@@ -94,8 +94,8 @@ TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds)
     EXPECT_TRUE(a.actRemTree->isEnabled());
     EXPECT_TRUE(window->Tree()->isEnabled());
     // Commands that are not built yet stay visibly unavailable after the busy state.
-    EXPECT_FALSE(a.actSaveAna->isEnabled());
-    EXPECT_TRUE(a.actSaveAna->toolTip().contains(ui::NotAvailableYetText()));
+    EXPECT_FALSE(a.actCustScan->isEnabled());
+    EXPECT_TRUE(a.actCustScan->toolTip().contains(ui::NotAvailableYetText()));
 }
 
 TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis)

@@ -195,7 +195,7 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
     }
 
     // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actCustScan, a.actRescan, a.actLoad, a.actSaveAna, a.actExportToFile, a.actAllFiles,
+    a.notYet = {a.actCustScan, a.actRescan, a.actAllFiles,
                 a.actFilesWE, a.actBigFiles, a.actOldFiles, a.actCompFiles, a.actJunkFiles, a.actZeroFiles,
                 a.actTempFiles, a.actIntTempFiles, a.actImgFiles, a.actAudFiles, a.actVidFiles, a.actSameName,
                 a.actSameSize, a.actSameDate, a.actAddRep, a.actOpenWith, a.actFilePrev, a.actAddZip,

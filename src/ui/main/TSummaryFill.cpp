@@ -38,6 +38,14 @@ public:
             views.push_back(mView(r));
         return views;
     }
+    TSummaryRows ReportRows() const override
+    {
+        std::vector<const Row *> rows;
+        rows.reserve(mRows.size());
+        for (const Row &r : mRows)
+            rows.push_back(&r);
+        return TSummaryRows(std::move(rows));
+    }
     TFileList Files(size_t row, const TSummaryScope &scope, const TStatsSettings &settings,
                     const std::atomic<bool> &stop, QString &title) const override
     {

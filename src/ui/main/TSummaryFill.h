@@ -10,6 +10,7 @@
 
 #include "stats/FileLists.h"
 #include "stats/TStatsSettings.h"
+#include "reports/TSummaryRows.h"
 #include "stats/TSummaryScope.h"
 #include "ui/main/TSummaryTableModel.h"
 
@@ -41,6 +42,8 @@ public:
     // The folder path of an all-folders row (bytes, ending with "/"); empty for other pages.
     [[nodiscard]] virtual std::string FolderPath(size_t) const { return {}; }
     [[nodiscard]] virtual std::string FolderName(size_t) const { return {}; }
+    // The rows in their current order, as the report writers take them.
+    [[nodiscard]] virtual TSummaryRows ReportRows() const = 0;
 };
 
 // Computes one page for the scope: `kind` is the date basis of the date and time pages and

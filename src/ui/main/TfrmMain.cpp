@@ -100,6 +100,11 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    if (mWorkerThread) {
+        if (daTemp)
+            daTemp->Terminated = true;
+        mWorkerThread->wait();
+    }
     if (mSummaryThread) {
         mSummaryStop = true;
         mSummaryThread->wait();
@@ -443,6 +448,9 @@ void TfrmMain::ConnectActions()
     connect(act.actStopScan, &QAction::triggered, this, &TfrmMain::StopScan);
     connect(act.actExit, &QAction::triggered, this, &QWidget::close);
     connect(act.actRemTree, &QAction::triggered, this, &TfrmMain::RemoveReport);
+    connect(act.actSaveAna, &QAction::triggered, this, &TfrmMain::SaveAnalysis);
+    connect(act.actLoad, &QAction::triggered, this, &TfrmMain::LoadAnalysis);
+    connect(act.actExportToFile, &QAction::triggered, this, &TfrmMain::ExportToFile);
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);

@@ -92,6 +92,16 @@ public:
     // Where the files behind a summary row go (by default a list window).
     std::function<void(const QString &title, const std::vector<TFoldInfo *> &files)> fileListSink;
 
+    // Where Save, Load and Export get their file (by default the file dialogs); an empty
+    // text cancels. The export chooser also picks the format: 0 HTML, 1 CSV, 2 XML.
+    std::function<QString()> saveFileChooser, openFileChooser;
+    std::function<QString(int &format)> exportFileChooser;
+
+    // "&Save to disk", "&Load from disk" and the export of the open page.
+    void SaveAnalysis();
+    void LoadAnalysis();
+    void ExportToFile();
+
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the worker is done (SummaryShown).
     void ShowSummary(int page);
@@ -121,6 +131,8 @@ Q_SIGNALS:
     void Closed();
     // A summary page got its rows (or was left empty).
     void SummaryShown(int page);
+    // An export ended; `written` says whether the file was made.
+    void ReportWritten(const QString &fileName, bool written);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -140,6 +152,8 @@ private:
     [[nodiscard]] int SelectedSummaryRow(int page) const;
     void ConnectActions();
     void SetBusy(bool busy);
+    // Runs `work` on a worker thread, then `done` on this thread.
+    void RunWorker(std::function<void()> work, std::function<void()> done);
     void Message(const QString &text);
     void ScanFinished();
     void PollProgress();
@@ -173,6 +187,8 @@ private:
     std::unique_ptr<TSummaryPageRows> mSummaryRows[8];
     std::unique_ptr<TSummaryPageRows> mPendingRows; // written by the summary worker
     QThread *mSummaryThread = nullptr;
+    QThread *mWorkerThread = nullptr; // a save, load or export
+    int mExportFormat = 0;
     std::atomic<bool> mSummaryStop{false};
     QMenu *popAna = nullptr, *popAllFold = nullptr;
     QFrame *pnlProg = nullptr;
