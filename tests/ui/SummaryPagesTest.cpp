@@ -135,4 +135,25 @@ TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows)
     EXPECT_NEAR(total, 500.0, 0.01); // 2000 bytes below against 400 listed
 }
 
+TEST_F(SummaryPagesTest, FileListCommandsListTheirFiles)
+{
+    window->Actions().actZeroFiles->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(listFiles.size(), 1u);
+    EXPECT_EQ(listFiles[0]->sName(), "d.bin");
+    window->Actions().actAllFiles->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(listFiles.size(), 5u);
+
+    // Every file below one row of the contents list.
+    const auto *model = window->ListModel();
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->index(r, ui::colName).data().toString() == QLatin1String("docs"))
+            window->List()->setCurrentIndex(model->index(r, 0));
+    window->Actions().actViewAllFiles->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(listFiles.size(), 3u);
+    EXPECT_TRUE(listTitle.contains(QString::fromStdString(tree.Path("docs/")))) << listTitle.toStdString();
+}
+
 } // namespace kf::test

@@ -195,12 +195,9 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
     }
 
     // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actCustScan, a.actRescan, a.actAllFiles,
-                a.actFilesWE, a.actBigFiles, a.actOldFiles, a.actCompFiles, a.actJunkFiles, a.actZeroFiles,
-                a.actTempFiles, a.actIntTempFiles, a.actImgFiles, a.actAudFiles, a.actVidFiles, a.actSameName,
-                a.actSameSize, a.actSameDate, a.actAddRep, a.actOpenWith, a.actFilePrev, a.actAddZip,
-                a.actDelBin, a.actCopy, a.actMove, a.actProp, a.actNewFolder, a.actViewAllFiles,
-                a.actCopyPaths, a.actReBin, a.actOptions};
+    a.notYet = {a.actCustScan, a.actRescan, a.actAddRep,  a.actOpenWith, a.actFilePrev,
+                a.actAddZip,   a.actDelBin, a.actCopy,    a.actMove,     a.actProp,
+                a.actNewFolder, a.actCopyPaths, a.actReBin, a.actOptions};
     for (QAction *later : a.notYet) {
         const QString base = later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();
         later->setToolTip(base + QStringLiteral(" (") + NotAvailableYetText() + QLatin1Char(')'));

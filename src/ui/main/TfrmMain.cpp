@@ -63,6 +63,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     BuildContextMenus();
     ConnectActions();
     ConnectSummaries();
+    ConnectFileLists();
 
     const TOptions &o = Options();
     if (!o.registry.sFontName.isEmpty() && o.registry.sFontName != QLatin1String("Tahoma")) {

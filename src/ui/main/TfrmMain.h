@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "engine/TFoldInfo.h"
+#include "stats/FileLists.h"
 
 #include "ui/main/TMainActions.h"
 
@@ -144,6 +145,11 @@ private:
     void BuildToolbars();
     void BuildContextMenus();
     void ConnectSummaries();
+    void ConnectFileLists();
+    // The files of a predefined list for the selected node (or, with `path`, every file below
+    // that folder path), shown in the list window.
+    void ShowFilterList(TFilterKey key, const std::string &path = {});
+    void ShowFileList(const QString &title, std::vector<TFoldInfo *> files);
     void ClearSummaries();
     void SummaryFinished(int page);
     void OnSummarySort(int page, int column);

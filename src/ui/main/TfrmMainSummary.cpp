@@ -210,12 +210,7 @@ void TfrmMain::OnSummaryActivated(int page, int row)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::vector<TFoldInfo *> files = rows->Files(static_cast<size_t>(row), scope, TStatsSettings::FromOptions(), stop, title);
     QApplication::restoreOverrideCursor();
-    if (fileListSink) {
-        fileListSink(title, files);
-        return;
-    }
-    TfrmFileList list(*daCur, std::move(files), title, this);
-    list.exec();
+    ShowFileList(title, std::move(files));
 }
 
 } // namespace kf::ui
