@@ -25,15 +25,13 @@
 #include "ui/main/TfrmMain.h"
 
 namespace {
-void Touch(const std::string &path)
-{
+void Touch(const std::string &path) {
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
     if (fd >= 0)
         close(fd);
 }
 
-void WaitIdle(kf::ui::TfrmMain &w)
-{
+void WaitIdle(kf::ui::TfrmMain &w) {
     while (w.IsBusy()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
@@ -42,8 +40,7 @@ void WaitIdle(kf::ui::TfrmMain &w)
 }
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -75,9 +72,8 @@ int main(int argc, char **argv)
     qint64 longestGap = 0;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, &window, [&] {
-        longestGap = std::max(longestGap, sinceTick.restart());
-    });
+    QObject::connect(&ticker, &QTimer::timeout, &window,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     sinceTick.start();
     ticker.start();
     QElapsedTimer scan;
@@ -85,8 +81,8 @@ int main(int argc, char **argv)
     window.CmdAnalyze(QString::fromStdString(deep));
     WaitIdle(window);
     ticker.stop();
-    std::printf("scan of %ld files in %ld folders: %.3f s, longest UI gap %lld ms (goal: under 100 ms)\n", files,
-                files / 50, scan.elapsed() / 1000.0, static_cast<long long>(longestGap));
+    std::printf("scan of %ld files in %ld folders: %.3f s, longest UI gap %lld ms (goal: under 100 ms)\n",
+                files, files / 50, scan.elapsed() / 1000.0, static_cast<long long>(longestGap));
 
     // (1) The contents list of a folder with many direct children.
     window.CmdAnalyze(QString::fromStdString(root));
@@ -94,7 +90,8 @@ int main(int argc, char **argv)
     QTreeWidgetItem *analysis = window.Tree()->currentItem();
     QTreeWidgetItem *flatNode = nullptr;
     for (int i = 0; analysis && i < analysis->childCount(); ++i)
-        if (const kf::TFoldInfo *rec = kf::ui::TFolderTree::RecordOf(analysis->child(i)); rec && rec->sName() == "flat")
+        if (const kf::TFoldInfo *rec = kf::ui::TFolderTree::RecordOf(analysis->child(i));
+            rec && rec->sName() == "flat")
             flatNode = analysis->child(i);
     if (!flatNode)
         return 1;

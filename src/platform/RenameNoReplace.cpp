@@ -13,14 +13,12 @@
 
 namespace kf {
 
-bool IsValidEntryName(const std::string &name)
-{
+bool IsValidEntryName(const std::string &name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }
 
-int RenameNoReplace(const std::string &from, const std::string &to)
-{
+int RenameNoReplace(const std::string &from, const std::string &to) {
 #ifdef SYS_renameat2
     if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;

@@ -12,16 +12,17 @@
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
 #include "ui/dialogs/TfrmTip.h"
-#include "ui/main/TfrmMain.h"
 #include "ui/main/TMainShots.h"
+#include "ui/main/TfrmMain.h"
 
 namespace kf::ui {
 
 namespace {
-bool EnvSet(const char *name) { return !qEnvironmentVariableIsEmpty(name); }
+bool EnvSet(const char *name) {
+    return !qEnvironmentVariableIsEmpty(name);
+}
 
-bool IsCommandWord(const std::string &word)
-{
+bool IsCommandWord(const std::string &word) {
     if (word == "help" || word.empty() || word[0] == '-')
         return true;
     for (const auto &c : cli::Commands())
@@ -31,10 +32,11 @@ bool IsCommandWord(const std::string &word)
 }
 } // namespace
 
-bool DisplayAvailable() { return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM"); }
+bool DisplayAvailable() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
 
-bool WantsWindow(const cli::Args &given)
-{
+bool WantsWindow(const cli::Args &given) {
     cli::Args args = given;
     TStartUpPlaces places;
     std::ostringstream ignored;
@@ -47,8 +49,7 @@ bool WantsWindow(const cli::Args &given)
     return DisplayAvailable();
 }
 
-int RunWindow(int argc, char **argv, const cli::Args &given)
-{
+int RunWindow(int argc, char **argv, const cli::Args &given) {
     cli::Args args = given;
     TStartUpPlaces places;
     if (!cli::TakeSettingsOption(args, places, std::cerr))
@@ -115,11 +116,12 @@ int RunWindow(int argc, char **argv, const cli::Args &given)
         } else {
             // The analysis chosen in the folder browser runs first; the argument follows it.
             auto *pending = new QMetaObject::Connection;
-            *pending = QObject::connect(&frmMain, &TfrmMain::AnalysisFinished, &frmMain, [&frmMain, path, pending] {
-                QObject::disconnect(*pending);
-                delete pending;
-                frmMain.CmdAnalyze(path);
-            });
+            *pending =
+                QObject::connect(&frmMain, &TfrmMain::AnalysisFinished, &frmMain, [&frmMain, path, pending] {
+                    QObject::disconnect(*pending);
+                    delete pending;
+                    frmMain.CmdAnalyze(path);
+                });
         }
     }
     return app.exec();

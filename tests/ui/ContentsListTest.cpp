@@ -5,24 +5,22 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTest>
 #include <QRadioButton>
+#include <QTest>
 #include <QTreeView>
 
+#include "UiFixture.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TFolderContentsModel.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
 namespace {
-bool Exists(const std::string &path)
-{
+bool Exists(const std::string &path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
-off_t SizeOf(const std::string &path)
-{
+off_t SizeOf(const std::string &path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
@@ -30,8 +28,7 @@ off_t SizeOf(const std::string &path)
 
 class ContentsListTest : public MainWindowTest {
 protected:
-    int RowNamed(const QString &name) const
-    {
+    int RowNamed(const QString &name) const {
         const auto *model = window->ListModel();
         for (int r = 0; r < model->rowCount(); ++r)
             if (model->index(r, ui::colName).data().toString() == name)
@@ -42,8 +39,7 @@ protected:
 
     // The rename command on a row, then `name` typed into its editor and Enter pressed.
     // True when the record took a new name.
-    bool Rename(const QString &row, const QString &name)
-    {
+    bool Rename(const QString &row, const QString &name) {
         const int r = RowNamed(row);
         if (r < 0)
             return false;
@@ -67,18 +63,19 @@ protected:
     }
 };
 
-TEST_F(ContentsListTest, ModelStaysConsistentThroughRebuildsAndSorts)
-{
+TEST_F(ContentsListTest, ModelStaysConsistentThroughRebuildsAndSorts) {
     tree.File("b.txt", 300);
     tree.File("a.txt", 100);
     tree.File("sub/c.txt", 200);
-    QAbstractItemModelTester tester(window->ListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(window->ListModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     ScanThroughStart(tree.Root());
     auto *model = window->ListModel();
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ(model->columnCount(), 12);
-    const QStringList captions{"Name", "% of Parent", "Size", "Size on Disk", "Folders", "Files", "Type",
-                               "Last Modified", "Attributes", "Created Date", "Last Accessed", "DOS Name"};
+    const QStringList captions{"Name",       "% of Parent",  "Size",          "Size on Disk",
+                               "Folders",    "Files",        "Type",          "Last Modified",
+                               "Attributes", "Created Date", "Last Accessed", "DOS Name"};
     for (int c = 0; c < 12; ++c)
         EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString(), captions[c]);
     EXPECT_TRUE(window->List()->isColumnHidden(ui::colDosName));
@@ -103,8 +100,7 @@ TEST_F(ContentsListTest, ModelStaysConsistentThroughRebuildsAndSorts)
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("sub"));
 }
 
-TEST_F(ContentsListTest, ViewFiltersAndTotalsOfAnEmptyList)
-{
+TEST_F(ContentsListTest, ViewFiltersAndTotalsOfAnEmptyList) {
     tree.File("only-folders/x/1.bin", 1000);
     tree.File("only-folders/y/2.bin", 2000);
     tree.File("f.bin", 10);
@@ -130,8 +126,7 @@ TEST_F(ContentsListTest, ViewFiltersAndTotalsOfAnEmptyList)
     EXPECT_TRUE(window->StatusText(1).startsWith(QStringLiteral("Size: 0")));
 }
 
-TEST_F(ContentsListTest, SelectAllAndClear)
-{
+TEST_F(ContentsListTest, SelectAllAndClear) {
     tree.File("1", 1);
     tree.File("2", 2);
     ScanThroughStart(tree.Root());
@@ -141,8 +136,7 @@ TEST_F(ContentsListTest, SelectAllAndClear)
     EXPECT_TRUE(window->List()->selectionModel()->selectedRows().isEmpty());
 }
 
-TEST_F(ContentsListTest, RenameThatTheDiskRefusesLeavesEverythingAsItWas)
-{
+TEST_F(ContentsListTest, RenameThatTheDiskRefusesLeavesEverythingAsItWas) {
     tree.File("a.txt", 111);
     tree.File("b.txt", 222);
     tree.File("dir/inner", 1);
@@ -184,8 +178,7 @@ TEST_F(ContentsListTest, RenameThatTheDiskRefusesLeavesEverythingAsItWas)
     EXPECT_FALSE(Exists(tree.Path("c.txt")));
 }
 
-TEST_F(ContentsListTest, RenameChangesDiskRecordTypeAndNode)
-{
+TEST_F(ContentsListTest, RenameChangesDiskRecordTypeAndNode) {
     tree.File("doc.txt", 50);
     tree.File("other.txt", 10);
     tree.File("old/inner.bin", 5);

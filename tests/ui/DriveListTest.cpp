@@ -11,8 +11,7 @@
 
 namespace kf::test {
 
-TEST(BarFigures, UsageComesFromNumbersAndAnEmptyVolumeIsZero)
-{
+TEST(BarFigures, UsageComesFromNumbersAndAnEmptyVolumeIsZero) {
     EXPECT_DOUBLE_EQ(ui::UsagePercent(0, 0), 0);
     EXPECT_DOUBLE_EQ(ui::UsagePercent(0, 100), 0);
     EXPECT_DOUBLE_EQ(ui::UsagePercent(200, 50), 75);
@@ -21,23 +20,21 @@ TEST(BarFigures, UsageComesFromNumbersAndAnEmptyVolumeIsZero)
     EXPECT_DOUBLE_EQ(ui::UsagePercent(100, 150), 0); // free beyond capacity: nothing used
 }
 
-TEST(BarFigures, BarWidthRules)
-{
+TEST(BarFigures, BarWidthRules) {
     struct Case {
         double percent;
         int cell, width;
     };
     const Case cases[] = {
-        {0, 100, 1},    {2, 100, 1},     {2.4, 100, 1}, {2.5, 100, 1}, // half to even: 2
-        {3.5, 100, 4},  {50, 75, 37},    {100, 75, 72}, // full: three short of the end
-        {150, 75, 72},  {55.12, 100, 55},
+        {0, 100, 1},   {2, 100, 1},      {2.4, 100, 1}, {2.5, 100, 1}, // half to even: 2
+        {3.5, 100, 4}, {50, 75, 37},     {100, 75, 72},                // full: three short of the end
+        {150, 75, 72}, {55.12, 100, 55},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::BarWidth(c.percent, c.cell), c.width) << c.percent << " of " << c.cell;
 }
 
-TEST(DriveList, ListsEachRealFileSystemOnceRootFirst)
-{
+TEST(DriveList, ListsEachRealFileSystemOnceRootFirst) {
     const auto rows = ui::RealMounts();
     std::set<QString> roots;
     for (const auto &r : rows) {

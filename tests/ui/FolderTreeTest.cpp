@@ -2,14 +2,13 @@
 
 #include <QTreeView>
 
+#include "UiFixture.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TFolderContentsModel.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
-TEST_F(MainWindowTest, PrefixesFollowTheirLayoutAndSwitchBack)
-{
+TEST_F(MainWindowTest, PrefixesFollowTheirLayoutAndSwitchBack) {
     tree.File("seven/1", 1000);
     for (int i = 2; i <= 7; ++i)
         tree.File("seven/" + std::to_string(i), 0);
@@ -44,11 +43,11 @@ TEST_F(MainWindowTest, PrefixesFollowTheirLayoutAndSwitchBack)
     // Longer values get fewer blanks.
     Options().sFTSizeType = QStringLiteral("B");
     window->Actions().actFTPFileSize->trigger();
-    EXPECT_EQ(ChildNamed(node, QStringLiteral("other"))->text(0), QStringLiteral("      [3000 bytes]  other"));
+    EXPECT_EQ(ChildNamed(node, QStringLiteral("other"))->text(0),
+              QStringLiteral("      [3000 bytes]  other"));
 }
 
-TEST_F(MainWindowTest, SortingByFigureComparesNumbersNotTexts)
-{
+TEST_F(MainWindowTest, SortingByFigureComparesNumbersNotTexts) {
     // Under the automatic unit 1.5 GB and 200 MB: the bigger one comes first.
     tree.File("big/f", 1536ull * 1024 * 1024);
     tree.File("mid/f", 200ull * 1024 * 1024);
@@ -69,8 +68,7 @@ TEST_F(MainWindowTest, SortingByFigureComparesNumbersNotTexts)
     EXPECT_EQ(ChildNames(AnalysisNode()), (QStringList{"aaa", "big", "mid", "small"}));
 }
 
-TEST_F(MainWindowTest, AnalysisNodesKeepTheirOrderWhenTheTreeIsSorted)
-{
+TEST_F(MainWindowTest, AnalysisNodesKeepTheirOrderWhenTheTreeIsSorted) {
     tree.File("zz/a", 10);
     tree.File("aa/b", 99999);
     ScanThroughStart(tree.Path("zz"));
@@ -81,8 +79,7 @@ TEST_F(MainWindowTest, AnalysisNodesKeepTheirOrderWhenTheTreeIsSorted)
     EXPECT_EQ(AnalysisNode(1)->text(0), QString::fromStdString(tree.Path("aa/")));
 }
 
-TEST_F(MainWindowTest, NodesKeepTheirRecordsAndPathsComeFromTheAnalysis)
-{
+TEST_F(MainWindowTest, NodesKeepTheirRecordsAndPathsComeFromTheAnalysis) {
     // Names that text parsing of the node would get wrong: edge blanks, a bracket.
     tree.File(" lead/x", 1);
     tree.File("a]b/y", 2);
@@ -98,8 +95,7 @@ TEST_F(MainWindowTest, NodesKeepTheirRecordsAndPathsComeFromTheAnalysis)
     EXPECT_EQ(window->ListModel()->index(0, ui::colName).data().toString(), QStringLiteral("y"));
 }
 
-TEST_F(MainWindowTest, UpSelectsTheParentAndOpenInFolderTreeFindsAPath)
-{
+TEST_F(MainWindowTest, UpSelectsTheParentAndOpenInFolderTreeFindsAPath) {
     tree.File("a/b/c/deep.txt", 5);
     ScanThroughStart(tree.Root());
     ASSERT_TRUE(window->Tree()->OpenInFolderTree(window->Tree()->RootNode(), tree.Path("a/b/c/")));
@@ -117,8 +113,7 @@ TEST_F(MainWindowTest, UpSelectsTheParentAndOpenInFolderTreeFindsAPath)
     EXPECT_FALSE(window->Tree()->OpenInFolderTree(window->Tree()->RootNode(), tree.Path("nowhere/")));
 }
 
-TEST_F(MainWindowTest, OpeningAFolderRowSelectsItsNode)
-{
+TEST_F(MainWindowTest, OpeningAFolderRowSelectsItsNode) {
     tree.File("Sub/x.txt", 5);
     tree.File("sub/y.txt", 6); // differs only in case: matched by record, not by name
     ScanThroughStart(tree.Root());

@@ -5,19 +5,19 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "UiFixture.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmProg.h"
 #include "ui/main/TFolderContentsModel.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
 namespace {
 const QString kStartFirst = QStringLiteral("Please run the \"Start File Search\" command first!");
-const QString kSelectFirst = QStringLiteral("Please select a file or folder properly then run this command again");
+const QString kSelectFirst =
+    QStringLiteral("Please select a file or folder properly then run this command again");
 
-void MakeSample(const TempTree &t)
-{
+void MakeSample(const TempTree &t) {
     t.File("docs/report.pdf", 3 * 1024 * 1024);
     t.File("docs/notes.txt", 1000);
     t.File("music/rock/song.mp3", 8 * 1024 * 1024);
@@ -27,8 +27,7 @@ void MakeSample(const TempTree &t)
 }
 } // namespace
 
-TEST_F(MainWindowTest, StartCommandScansTheChosenFolderAndShowsIt)
-{
+TEST_F(MainWindowTest, StartCommandScansTheChosenFolderAndShowsIt) {
     MakeSample(tree);
     ScanThroughStart(tree.Root());
     EXPECT_EQ(chooserCalls, 1);
@@ -66,8 +65,7 @@ TEST_F(MainWindowTest, StartCommandScansTheChosenFolderAndShowsIt)
         << window->StatusText(1).toStdString();
 }
 
-TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds)
-{
+TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds) {
     MakeSample(tree);
     bool sawBusy = false, sawIdle = false;
     QObject::connect(window.get(), &ui::TfrmMain::BusyChanged, window.get(),
@@ -76,8 +74,8 @@ TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds)
     // The worker's end is delivered through the event loop: until then the window is busy.
     ASSERT_TRUE(window->IsBusy());
     auto &a = window->Actions();
-    for (QAction *recordTouching : {a.actScan, a.actRemTree, a.actOpen, a.actRename, a.actSelAll, a.actClearSel,
-                                    a.actUp, a.actAuto, a.actFTPPer, a.actSortSize, a.actExit})
+    for (QAction *recordTouching : {a.actScan, a.actRemTree, a.actOpen, a.actRename, a.actSelAll,
+                                    a.actClearSel, a.actUp, a.actAuto, a.actFTPPer, a.actSortSize, a.actExit})
         EXPECT_FALSE(recordTouching->isEnabled()) << recordTouching->text().toStdString();
     EXPECT_TRUE(a.actStopScan->isEnabled());
     EXPECT_FALSE(window->Tree()->isEnabled());
@@ -98,8 +96,7 @@ TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds)
     EXPECT_TRUE(a.actCustScan->toolTip().contains(ui::NotAvailableYetText()));
 }
 
-TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis)
-{
+TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis) {
     // Enough folders that the scan is still running when Stop arrives.
     for (int i = 0; i < 400; ++i)
         for (int j = 0; j < 8; ++j)
@@ -110,7 +107,8 @@ TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis)
     ASSERT_NE(scanning, nullptr);
     QElapsedTimer t;
     t.start();
-    while (scanning->Progress().cFiles.load() == 0 && scanning->Progress().cFolders.load() == 0 && t.elapsed() < 10000)
+    while (scanning->Progress().cFiles.load() == 0 && scanning->Progress().cFolders.load() == 0 &&
+           t.elapsed() < 10000)
         QThread::msleep(1);
     window->Actions().actStopScan->trigger();
     EXPECT_TRUE(scanning->Terminated.load());
@@ -124,8 +122,7 @@ TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(MainWindowTest, TheProgressWindowsStopButtonStopsOnce)
-{
+TEST_F(MainWindowTest, TheProgressWindowsStopButtonStopsOnce) {
     tree.File("a/b.txt", 1);
     window->CmdAnalyze(QString::fromStdString(tree.Root()));
     ASSERT_NE(window->ProgressWindow(), nullptr);
@@ -134,11 +131,11 @@ TEST_F(MainWindowTest, TheProgressWindowsStopButtonStopsOnce)
     EXPECT_TRUE(scanning->Terminated.load());
     window->ProgressWindow()->StopButton()->click(); // finds the scan already told: nothing more
     ASSERT_TRUE(WaitIdle());
-    EXPECT_TRUE(messages.isEmpty() || messages == QStringList{QStringLiteral("No files and folders were found")});
+    EXPECT_TRUE(messages.isEmpty() ||
+                messages == QStringList{QStringLiteral("No files and folders were found")});
 }
 
-TEST_F(MainWindowTest, AnEmptyFolderGivesTheNothingFoundMessageAndNoNode)
-{
+TEST_F(MainWindowTest, AnEmptyFolderGivesTheNothingFoundMessageAndNoNode) {
     ScanThroughStart(tree.Root());
     EXPECT_EQ(messages, QStringList{QStringLiteral("No files and folders were found")});
     EXPECT_EQ(window->ReportCount(), 0u);
@@ -147,8 +144,7 @@ TEST_F(MainWindowTest, AnEmptyFolderGivesTheNothingFoundMessageAndNoNode)
     EXPECT_TRUE(window->Actions().actScan->isEnabled());
 }
 
-TEST_F(MainWindowTest, CancellingTheFolderChoiceDoesNothing)
-{
+TEST_F(MainWindowTest, CancellingTheFolderChoiceDoesNothing) {
     chosenFolder.clear();
     window->Actions().actScan->trigger();
     EXPECT_EQ(chooserCalls, 1);
@@ -156,14 +152,14 @@ TEST_F(MainWindowTest, CancellingTheFolderChoiceDoesNothing)
     EXPECT_EQ(window->ReportCount(), 0u);
 }
 
-TEST_F(MainWindowTest, CommandsWithoutAnAnalysisOrSelectionSaySo)
-{
+TEST_F(MainWindowTest, CommandsWithoutAnAnalysisOrSelectionSaySo) {
     auto &a = window->Actions();
     struct Case {
         QAction *action;
         QString message;
     };
-    for (const Case &c : {Case{a.actOpen, kStartFirst}, Case{a.actRename, kStartFirst}, Case{a.actUp, kStartFirst}}) {
+    for (const Case &c :
+         {Case{a.actOpen, kStartFirst}, Case{a.actRename, kStartFirst}, Case{a.actUp, kStartFirst}}) {
         messages.clear();
         c.action->trigger();
         EXPECT_EQ(messages, QStringList{c.message}) << c.action->text().toStdString();
@@ -187,8 +183,7 @@ TEST_F(MainWindowTest, CommandsWithoutAnAnalysisOrSelectionSaySo)
     }
 }
 
-TEST_F(MainWindowTest, SizeUnitCommandWithoutASelectionChangesNothing)
-{
+TEST_F(MainWindowTest, SizeUnitCommandWithoutASelectionChangesNothing) {
     window->Actions().actKBytes->trigger();
     EXPECT_EQ(Options().sSizeType, QStringLiteral("GEN"));
     EXPECT_TRUE(window->Actions().actAuto->isChecked());
@@ -200,14 +195,14 @@ TEST_F(MainWindowTest, SizeUnitCommandWithoutASelectionChangesNothing)
     EXPECT_EQ(window->ListModel()->index(0, ui::colSize).data().toString(), QStringLiteral("2.00 KB"));
 }
 
-TEST_F(MainWindowTest, RemovingAnalysesEmptiesThePanesOrSelectsTheFirstLeft)
-{
+TEST_F(MainWindowTest, RemovingAnalysesEmptiesThePanesOrSelectsTheFirstLeft) {
     tree.File("one/a.txt", 10);
     tree.File("two/b.txt", 20);
     ScanThroughStart(tree.Path("one"));
     ScanThroughStart(tree.Path("two"));
     ASSERT_EQ(window->ReportCount(), 2u);
-    QAbstractItemModelTester tester(window->ListModel(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(window->ListModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     // The second is selected; removing it selects the first.
     window->Actions().actRemTree->trigger();
     ASSERT_EQ(window->ReportCount(), 1u);

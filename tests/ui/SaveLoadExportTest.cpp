@@ -5,16 +5,15 @@
 
 #include <QTabWidget>
 
+#include "UiFixture.h"
 #include "engine/TKestrafold.h"
 #include "platform/ShellTypes.h"
 #include "ui/main/TFolderContentsModel.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
 namespace {
-std::string ReadAll(const std::string &path)
-{
+std::string ReadAll(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -22,8 +21,7 @@ std::string ReadAll(const std::string &path)
 }
 } // namespace
 
-TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures)
-{
+TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures) {
     tree.File("data/one.bin", 5000);
     tree.File("data/sub/two.txt", 700);
     tree.File("top.txt", 12);
@@ -35,7 +33,8 @@ TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures)
     window->saveFileChooser = [&] { return QString::fromStdString(saved); };
     window->Actions().actSaveAna->trigger();
     ASSERT_TRUE(WaitIdle());
-    ASSERT_EQ(messages, QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
+    ASSERT_EQ(messages,
+              QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
     messages.clear();
 
     window->Actions().actRemTree->trigger();
@@ -48,7 +47,8 @@ TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures)
     ASSERT_EQ(window->ReportCount(), 1u);
     EXPECT_EQ(window->CurrentAnalysis()->sSavePath, saved);
     EXPECT_EQ(AnalysisNode()->text(0), QString::fromStdString(tree.Path("data/")));
-    EXPECT_EQ((QStringList{window->StatusText(1), window->StatusText(2), window->StatusText(3), window->StatusText(4)}),
+    EXPECT_EQ((QStringList{window->StatusText(1), window->StatusText(2), window->StatusText(3),
+                           window->StatusText(4)}),
               before);
     EXPECT_EQ(ChildNames(AnalysisNode()), QStringList{"sub"});
 
@@ -60,11 +60,11 @@ TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures)
     messages.clear();
     window->Actions().actSaveAna->trigger();
     ASSERT_TRUE(WaitIdle());
-    EXPECT_EQ(messages, QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
 }
 
-TEST_F(MainWindowTest, SaveAndLoadFailuresSaySoAndChangeNothing)
-{
+TEST_F(MainWindowTest, SaveAndLoadFailuresSaySoAndChangeNothing) {
     window->Actions().actSaveAna->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Please run the \"Start File Search\" command first!")});
 
@@ -76,7 +76,8 @@ TEST_F(MainWindowTest, SaveAndLoadFailuresSaySoAndChangeNothing)
     window->Actions().actSaveAna->trigger();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The disk report was not saved"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("The disk report was not saved")))
+        << messages[0].toStdString();
 
     messages.clear();
     window->openFileChooser = [&] { return QString::fromStdString(tree.Path("not-an-archive.mxf")); };
@@ -87,8 +88,7 @@ TEST_F(MainWindowTest, SaveAndLoadFailuresSaySoAndChangeNothing)
     EXPECT_EQ(ReadAll(tree.Path("not-an-archive.mxf")).size(), 100u);
 }
 
-TEST_F(MainWindowTest, ExportWritesTheOpenPage)
-{
+TEST_F(MainWindowTest, ExportWritesTheOpenPage) {
     tree.File("alpha.txt", 10);
     tree.File("beta & <gamma>.bin", 20);
     ScanThroughStart(tree.Root());

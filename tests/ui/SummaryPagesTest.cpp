@@ -7,34 +7,31 @@
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "UiFixture.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryFill.h"
 #include "ui/main/TSummaryPage.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
 class SummaryPagesTest : public MainWindowTest {
 protected:
     // Shows page `page` and waits for its rows.
-    ui::TSummaryTableModel *Show(int page)
-    {
+    ui::TSummaryTableModel *Show(int page) {
         window->Pages()->setCurrentIndex(page + 1);
         EXPECT_TRUE(WaitIdle());
         return window->SummaryPage(page)->Model();
     }
     // The row whose column `column` reads `text` (in any letter case: an extension row is
     // named after its first file), or -1.
-    static int RowWith(const ui::TSummaryTableModel *model, int column, const QString &text)
-    {
+    static int RowWith(const ui::TSummaryTableModel *model, int column, const QString &text) {
         for (int r = 0; r < model->rowCount(); ++r)
             if (model->index(r, column).data().toString().compare(text, Qt::CaseInsensitive) == 0)
                 return r;
         return -1;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         MainWindowTest::SetUp();
         window->fileListSink = [this](const QString &title, const std::vector<TFoldInfo *> &files) {
             listTitle = title;
@@ -52,8 +49,7 @@ protected:
     std::vector<TFoldInfo *> listFiles;
 };
 
-TEST_F(SummaryPagesTest, FileTypesRowsAndTheirFiles)
-{
+TEST_F(SummaryPagesTest, FileTypesRowsAndTheirFiles) {
     auto *model = Show(ui::pageTypes);
     ASSERT_EQ(model->rowCount(), 2);
     const int txt = RowWith(model, 1, QStringLiteral(".txt"));
@@ -78,12 +74,14 @@ TEST_F(SummaryPagesTest, FileTypesRowsAndTheirFiles)
     EXPECT_TRUE(Options().bExtScanned);
 }
 
-TEST_F(SummaryPagesTest, EveryPageFillsAndEachRowListsItsOwnFiles)
-{
+TEST_F(SummaryPagesTest, EveryPageFillsAndEachRowListsItsOwnFiles) {
     for (int page = 0; page < ui::kSummaryPages; ++page) {
         auto *model = Show(page);
         EXPECT_GT(model->rowCount(), 0) << page;
-        const int filesColumn = page == ui::pageOwner ? 2 : page == ui::pageTypes ? 3 : page == ui::pageAllFolders ? 5 : 1;
+        const int filesColumn = page == ui::pageOwner        ? 2
+                                : page == ui::pageTypes      ? 3
+                                : page == ui::pageAllFolders ? 5
+                                                             : 1;
         for (int r = 0; r < model->rowCount(); ++r) {
             listFiles.clear();
             Q_EMIT window->SummaryPage(page)->RowActivated(r);
@@ -95,8 +93,7 @@ TEST_F(SummaryPagesTest, EveryPageFillsAndEachRowListsItsOwnFiles)
     }
 }
 
-TEST_F(SummaryPagesTest, SelectingAnotherFolderRecomputesTheShownPage)
-{
+TEST_F(SummaryPagesTest, SelectingAnotherFolderRecomputesTheShownPage) {
     auto *model = Show(ui::pageAllFolders);
     EXPECT_EQ(model->rowCount(), 3); // docs, docs/deep, empty
     EXPECT_EQ(Options().iLVSort[9], 2);
@@ -116,8 +113,7 @@ TEST_F(SummaryPagesTest, SelectingAnotherFolderRecomputesTheShownPage)
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("deep"));
 }
 
-TEST_F(SummaryPagesTest, AnEmptyContentsListLeavesThePagesEmpty)
-{
+TEST_F(SummaryPagesTest, AnEmptyContentsListLeavesThePagesEmpty) {
     window->Tree()->setCurrentItem(ChildNamed(AnalysisNode(), QStringLiteral("docs")));
     window->ViewFilter(1)->setChecked(true);
     window->Tree()->setCurrentItem(ChildNamed(AnalysisNode(), QStringLiteral("empty")));
@@ -125,8 +121,7 @@ TEST_F(SummaryPagesTest, AnEmptyContentsListLeavesThePagesEmpty)
     EXPECT_EQ(model->rowCount(), 0);
 }
 
-TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows)
-{
+TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows) {
     window->ViewFilter(1)->setChecked(true); // a.txt and b.TXT: 400 bytes
     auto *model = Show(ui::pageSize);
     double total = 0;
@@ -135,8 +130,7 @@ TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows)
     EXPECT_NEAR(total, 500.0, 0.01); // 2000 bytes below against 400 listed
 }
 
-TEST_F(SummaryPagesTest, FileListCommandsListTheirFiles)
-{
+TEST_F(SummaryPagesTest, FileListCommandsListTheirFiles) {
     window->Actions().actZeroFiles->trigger();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(listFiles.size(), 1u);

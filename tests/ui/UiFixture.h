@@ -18,8 +18,7 @@ namespace kf::test {
 
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         TOptions &o = Options();
         o.iTreeFilter = 0;
         o.iTreeSort = 0;
@@ -43,8 +42,7 @@ protected:
     void TearDown() override { window.reset(); }
 
     // Waits until the window is no longer busy (a scan ended and was shown).
-    bool WaitIdle(int ms = 20000)
-    {
+    bool WaitIdle(int ms = 20000) {
         QElapsedTimer t;
         t.start();
         while (window->IsBusy() && t.elapsed() < ms) {
@@ -56,21 +54,18 @@ protected:
     }
 
     // Scans `folder` through the Start command, as a user would.
-    void ScanThroughStart(const std::string &folder)
-    {
+    void ScanThroughStart(const std::string &folder) {
         chosenFolder = QString::fromStdString(folder);
         window->Actions().actScan->trigger();
         ASSERT_TRUE(WaitIdle());
     }
 
-    QTreeWidgetItem *AnalysisNode(int i = 0) const
-    {
+    QTreeWidgetItem *AnalysisNode(int i = 0) const {
         QTreeWidgetItem *root = window->Tree()->RootNode();
         return root && i < root->childCount() ? root->child(i) : nullptr;
     }
 
-    static QStringList ChildTexts(const QTreeWidgetItem *node)
-    {
+    static QStringList ChildTexts(const QTreeWidgetItem *node) {
         QStringList texts;
         for (int i = 0; node && i < node->childCount(); ++i)
             texts << node->child(i)->text(0);
@@ -78,8 +73,7 @@ protected:
     }
 
     // The folder names of the children, in the order shown.
-    static QStringList ChildNames(const QTreeWidgetItem *node)
-    {
+    static QStringList ChildNames(const QTreeWidgetItem *node) {
         QStringList names;
         for (int i = 0; node && i < node->childCount(); ++i)
             if (const TFoldInfo *rec = ui::TFolderTree::RecordOf(node->child(i)))
@@ -87,11 +81,11 @@ protected:
         return names;
     }
 
-    static QTreeWidgetItem *ChildNamed(QTreeWidgetItem *node, const QString &name)
-    {
+    static QTreeWidgetItem *ChildNamed(QTreeWidgetItem *node, const QString &name) {
         for (int i = 0; node && i < node->childCount(); ++i)
             if (const TFoldInfo *rec = ui::TFolderTree::RecordOf(node->child(i)))
-                if (QString::fromUtf8(rec->sName().data(), static_cast<qsizetype>(rec->sName().size())) == name)
+                if (QString::fromUtf8(rec->sName().data(), static_cast<qsizetype>(rec->sName().size())) ==
+                    name)
                     return node->child(i);
         return nullptr;
     }

@@ -7,17 +7,16 @@
 #include <QPalette>
 #include <QTreeView>
 
+#include "UiFixture.h"
 #include "common/TOptions.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
-#include "UiFixture.h"
 
 namespace kf::test {
 
-TEST_F(MainWindowTest, ThemesApplyTheirPaletteAndIgnoreUnknownNumbers)
-{
+TEST_F(MainWindowTest, ThemesApplyTheirPaletteAndIgnoreUnknownNumbers) {
     window->Actions().actTheme[4]->trigger(); // "Windows XP"
     EXPECT_EQ(window->Actions().actTheme[4]->text(), QStringLiteral("Windows XP"));
     EXPECT_EQ(Options().iTheme, 4);
@@ -29,13 +28,12 @@ TEST_F(MainWindowTest, ThemesApplyTheirPaletteAndIgnoreUnknownNumbers)
     QStringList captions;
     for (int t = 0; t < ui::kThemeCount; ++t)
         captions << ui::ThemeCaption(t);
-    EXPECT_EQ(captions, (QStringList{"Office 12", "Office 2007 Blue", "Air", "Windows Vista", "Windows XP", "Mac OS",
-                                     "Sapphire"}));
+    EXPECT_EQ(captions, (QStringList{"Office 12", "Office 2007 Blue", "Air", "Windows Vista", "Windows XP",
+                                     "Mac OS", "Sapphire"}));
     window->ApplyTheme(0);
 }
 
-TEST_F(MainWindowTest, CommandsWithoutLinuxMeaningAreHiddenAndDisabled)
-{
+TEST_F(MainWindowTest, CommandsWithoutLinuxMeaningAreHiddenAndDisabled) {
     auto &a = window->Actions();
     for (QAction *none : {a.actAddRem, a.actMapDrive, a.actDisDrive}) {
         EXPECT_FALSE(none->isVisible()) << none->text().toStdString();
@@ -53,8 +51,7 @@ TEST_F(MainWindowTest, CommandsWithoutLinuxMeaningAreHiddenAndDisabled)
     EXPECT_EQ(a.actCmdPrompt->text(), QStringLiteral("Open Ter&minal Here"));
 }
 
-TEST_F(MainWindowTest, FolderTreeCommandTogglesTheLeftPane)
-{
+TEST_F(MainWindowTest, FolderTreeCommandTogglesTheLeftPane) {
     EXPECT_TRUE(window->Actions().actFoldTree->isChecked());
     window->Actions().actFoldTree->trigger();
     EXPECT_FALSE(window->Tree()->isVisible());
@@ -62,8 +59,7 @@ TEST_F(MainWindowTest, FolderTreeCommandTogglesTheLeftPane)
     EXPECT_TRUE(window->Tree()->isVisible());
 }
 
-TEST(ColumnLayout, StoredWidthsAndVisibilityApplyAndHiddenWidthsSurvive)
-{
+TEST(ColumnLayout, StoredWidthsAndVisibilityApplyAndHiddenWidthsSurvive) {
     TReginfo &r = Options().registry;
     const TReginfo saved = r;
     r.sColWidths = QStringLiteral("150,75");
@@ -88,8 +84,7 @@ TEST(ColumnLayout, StoredWidthsAndVisibilityApplyAndHiddenWidthsSurvive)
     r = saved;
 }
 
-TEST(FolderBrowser, RefusesAnEmptyPathAndTheTitleBarsClose)
-{
+TEST(FolderBrowser, RefusesAnEmptyPathAndTheTitleBarsClose) {
     ui::TfrmFoldBrow dialog;
     QStringList messages;
     dialog.messageSink = [&](const QString &text) { messages << text; };
@@ -105,8 +100,7 @@ TEST(FolderBrowser, RefusesAnEmptyPathAndTheTitleBarsClose)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
-TEST(FolderBrowser, KeepsTenRecentPathsWithoutRepeats)
-{
+TEST(FolderBrowser, KeepsTenRecentPathsWithoutRepeats) {
     QStringList &history = HistoryPaths();
     const QStringList saved = history;
     history.clear();

@@ -9,8 +9,7 @@
 
 namespace kf::ui {
 
-TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
-{
+TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     auto *picture = new QLabel(this);
     picture->setPixmap(DriveImage(5).pixmap(48, 48));
@@ -21,8 +20,8 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent)
     sLabel4->setFont(big);
     auto *what = new QLabel(QStringLiteral("Hard Disk Space Usage Analyzer and Manager"), this);
     auto *version = new QLabel(QStringLiteral("Version 3.5"), this);
-    auto *notice = new QLabel(QStringLiteral("Free software for Linux, built with Qt %1.").arg(QLatin1String(qVersion())),
-                              this);
+    auto *notice = new QLabel(
+        QStringLiteral("Free software for Linux, built with Qt %1.").arg(QLatin1String(qVersion())), this);
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);

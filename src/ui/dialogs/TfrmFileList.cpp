@@ -20,28 +20,26 @@ namespace kf::ui {
 class TfrmFileList::Model : public QAbstractTableModel {
 public:
     Model(const TKestrafold &engine, std::vector<TFoldInfo *> files, QObject *parent)
-        : QAbstractTableModel(parent), mEngine(engine), mFiles(std::move(files))
-    {
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
+        : QAbstractTableModel(parent), mEngine(engine), mFiles(std::move(files)) {}
+    int rowCount(const QModelIndex &parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(mFiles.size());
     }
     int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 6; }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        static const char *const captions[] = {"Name", "Path", "Size", "Size on Disk", "Type", "Last Modified"};
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        static const char *const captions[] = {"Name",         "Path", "Size",
+                                               "Size on Disk", "Type", "Last Modified"};
         if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 6)
             return QString::fromLatin1(captions[section]);
         return {};
     }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
+    QVariant data(const QModelIndex &index, int role) const override {
         if (!index.isValid() || static_cast<size_t>(index.row()) >= mFiles.size())
             return {};
         const TFoldInfo *rec = mFiles[static_cast<size_t>(index.row())];
         const TOptions &o = Options();
-        auto size = [&](double v) { return SizeText(o.sSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v); };
+        auto size = [&](double v) {
+            return SizeText(o.sSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v);
+        };
         if (role == Qt::DisplayRole) {
             switch (index.column()) {
             case 0:
@@ -73,8 +71,7 @@ private:
 
 TfrmFileList::TfrmFileList(const TKestrafold &engine, std::vector<TFoldInfo *> files, const QString &title,
                            QWidget *parent)
-    : QDialog(parent)
-{
+    : QDialog(parent) {
     QString caption = title;
     caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
     setWindowTitle(caption);
@@ -93,12 +90,15 @@ TfrmFileList::TfrmFileList(const TKestrafold &engine, std::vector<TFoldInfo *> f
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Files: %1").arg(QLocale().toString(static_cast<qulonglong>(count))), this));
+    layout->addWidget(new QLabel(
+        QStringLiteral("Files: %1").arg(QLocale().toString(static_cast<qulonglong>(count))), this));
     layout->addWidget(list, 1);
     layout->addWidget(buttons);
     resize(900, 500);
 }
 
-int TfrmFileList::RowCount() const { return mModel->rowCount(); }
+int TfrmFileList::RowCount() const {
+    return mModel->rowCount();
+}
 
 } // namespace kf::ui

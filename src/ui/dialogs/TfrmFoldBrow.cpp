@@ -1,11 +1,11 @@
 #include "ui/dialogs/TfrmFoldBrow.h"
 
 #include <QBoxLayout>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,14 +19,14 @@ namespace {
 constexpr int kHistoryLimit = 10;
 }
 
-TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent)
-{
+TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Folder Browser"));
-    auto *banner = new QLabel(QStringLiteral("<b>Select the drive / folder for disk space analysis</b><br>Once you "
-                                             "select a drive or a folder and let the software finish the search, "
-                                             "you will be able to see disk space analysis reports on the main "
-                                             "window."),
-                              this);
+    auto *banner =
+        new QLabel(QStringLiteral("<b>Select the drive / folder for disk space analysis</b><br>Once you "
+                                  "select a drive or a folder and let the software finish the search, "
+                                  "you will be able to see disk space analysis reports on the main "
+                                  "window."),
+                   this);
     banner->setWordWrap(true);
     banner->setMargin(6);
     banner->setAutoFillBackground(true);
@@ -74,16 +74,16 @@ TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent)
     shellTree->setFocus();
 }
 
-QString TfrmFoldBrow::Path() const { return cbPath->currentText().trimmed(); }
+QString TfrmFoldBrow::Path() const {
+    return cbPath->currentText().trimmed();
+}
 
-void TfrmFoldBrow::OnFolderSelected(const QModelIndex &index)
-{
+void TfrmFoldBrow::OnFolderSelected(const QModelIndex &index) {
     const QString path = index.isValid() ? mModel->filePath(index) : QString();
     cbPath->setEditText(path);
 }
 
-void TfrmFoldBrow::StartSearch()
-{
+void TfrmFoldBrow::StartSearch() {
     mCloseAllowed = true;
     const QString typed = cbPath->currentText();
     if (typed.trimmed().isEmpty()) {
@@ -104,21 +104,18 @@ void TfrmFoldBrow::StartSearch()
     accept();
 }
 
-void TfrmFoldBrow::Cancel()
-{
+void TfrmFoldBrow::Cancel() {
     mCloseAllowed = true;
     reject();
 }
 
-void TfrmFoldBrow::reject()
-{
+void TfrmFoldBrow::reject() {
     // The title bar's close button does not end the dialog: Start, Cancel or Esc does.
     if (mCloseAllowed)
         QDialog::reject();
 }
 
-void TfrmFoldBrow::keyPressEvent(QKeyEvent *event)
-{
+void TfrmFoldBrow::keyPressEvent(QKeyEvent *event) {
     if (event->key() == Qt::Key_Escape) {
         Cancel();
         return;

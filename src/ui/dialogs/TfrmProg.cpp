@@ -8,8 +8,7 @@
 namespace kf::ui {
 
 TfrmProg::TfrmProg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("File / Folder Search"));
     setModal(false);
     Label1 = new QLabel(QStringLiteral("Please wait while searching for files on your disk drive...."), this);
@@ -34,20 +33,21 @@ TfrmProg::TfrmProg(QWidget *parent)
     resize(754, sizeHint().height());
 }
 
-void TfrmProg::SetText(const QString &text) { Label1->setText(text); }
+void TfrmProg::SetText(const QString &text) {
+    Label1->setText(text);
+}
 
-void TfrmProg::SetProgress(const QString &path, quint64 files, quint64 folders)
-{
+void TfrmProg::SetProgress(const QString &path, quint64 files, quint64 folders) {
     const QFontMetrics fm(lblSearch->font());
     lblSearch->setText(fm.elidedText(path, Qt::ElideMiddle, std::max(100, lblSearch->width())));
     lblSearch->setToolTip(path);
     const QLocale loc;
     lblCounts->setText(QStringLiteral("Files: %1    Folders: %2")
-                           .arg(loc.toString(static_cast<qulonglong>(files)), loc.toString(static_cast<qulonglong>(folders))));
+                           .arg(loc.toString(static_cast<qulonglong>(files)),
+                                loc.toString(static_cast<qulonglong>(folders))));
 }
 
-void TfrmProg::reject()
-{
+void TfrmProg::reject() {
     // Esc neither hides the window nor stops the search: only the Stop button and F5 stop it.
 }
 

@@ -13,18 +13,16 @@
 namespace kf::ui {
 
 namespace {
-void OpenDocument(QWidget *parent, const QString &name)
-{
+void OpenDocument(QWidget *parent, const QString &name) {
     const QString path = InstalledDocument(name);
     if (path.isEmpty() || !OpenWithDesktop(path))
-        QMessageBox::information(parent, QStringLiteral("Message"),
-                                 QStringLiteral("The document \"%1\" is not installed with this copy of the program.")
-                                     .arg(name));
+        QMessageBox::information(
+            parent, QStringLiteral("Message"),
+            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
 }
 } // namespace
 
-TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent)
-{
+TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent) {
     setWindowTitle(QString());
     auto *picture = new QLabel(this);
     picture->setPixmap(DriveImage(5).pixmap(48, 48));
@@ -34,9 +32,10 @@ TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent)
     big.setPointSizeF(big.pointSizeF() * 1.4);
     title->setFont(big);
     auto *Label1 = new QLabel(QStringLiteral("Thank you for using Kestrafold Personal."), this);
-    auto *Label2 = new QLabel(QStringLiteral("Before you begin, you may like to go through the available help such as "
-                                             "video demo, tutorials etc. "),
-                              this);
+    auto *Label2 =
+        new QLabel(QStringLiteral("Before you begin, you may like to go through the available help such as "
+                                  "video demo, tutorials etc. "),
+                   this);
     Label2->setWordWrap(true);
     chkShowTip = new QCheckBox(QStringLiteral("&Show when program starts"), this);
     const QString tips = Options().registry.sShowTips;
@@ -51,10 +50,14 @@ TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent)
     auto *btnManual = new QPushButton(QStringLiteral("User's Manual (PDF)"), this);
     auto *btnTutorials = new QPushButton(QStringLiteral("&Tutorials"), this);
     auto *sButton1 = new QPushButton(QStringLiteral("Contact &Us"), this);
-    connect(btnTutorial, &QPushButton::clicked, this, [this] { OpenDocument(this, QStringLiteral("videodemo.html")); });
-    connect(btnManual, &QPushButton::clicked, this, [this] { OpenDocument(this, QStringLiteral("usermanual.pdf")); });
-    connect(btnTutorials, &QPushButton::clicked, this, [this] { OpenDocument(this, QStringLiteral("tutorials.html")); });
-    connect(sButton1, &QPushButton::clicked, this, [this] { OpenDocument(this, QStringLiteral("contact.html")); });
+    connect(btnTutorial, &QPushButton::clicked, this,
+            [this] { OpenDocument(this, QStringLiteral("videodemo.html")); });
+    connect(btnManual, &QPushButton::clicked, this,
+            [this] { OpenDocument(this, QStringLiteral("usermanual.pdf")); });
+    connect(btnTutorials, &QPushButton::clicked, this,
+            [this] { OpenDocument(this, QStringLiteral("tutorials.html")); });
+    connect(sButton1, &QPushButton::clicked, this,
+            [this] { OpenDocument(this, QStringLiteral("contact.html")); });
 
     auto *head = new QHBoxLayout;
     head->addWidget(picture);

@@ -7,8 +7,7 @@
 
 namespace kf::ui {
 
-int BarWidth(double percent, int cellWidth)
-{
+int BarWidth(double percent, int cellWidth) {
     if (!std::isfinite(percent))
         percent = 0;
     const auto n = static_cast<long long>(std::nearbyint(percent)); // default rounding: half to even
@@ -20,8 +19,7 @@ int BarWidth(double percent, int cellWidth)
     return static_cast<int>(std::max(0LL, d));
 }
 
-double UsagePercent(double capacity, double freeBytes)
-{
+double UsagePercent(double capacity, double freeBytes) {
     if (!(capacity > 0) || !std::isfinite(capacity) || !std::isfinite(freeBytes))
         return 0;
     const double used = std::clamp(capacity - freeBytes, 0.0, capacity);
@@ -29,13 +27,10 @@ double UsagePercent(double capacity, double freeBytes)
 }
 
 TBarDelegate::TBarDelegate(Kind kind, int valueRole, QObject *parent)
-    : QStyledItemDelegate(parent), mKind(kind), mRole(valueRole)
-{
-}
+    : QStyledItemDelegate(parent), mKind(kind), mRole(valueRole) {}
 
 namespace {
-void FillBar(QPainter *p, const QRect &r, const QColor &base)
-{
+void FillBar(QPainter *p, const QRect &r, const QColor &base) {
     if (r.width() <= 0 || r.height() <= 0)
         return;
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -45,8 +40,8 @@ void FillBar(QPainter *p, const QRect &r, const QColor &base)
 }
 } // namespace
 
-void TBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
+void TBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QString text = opt.text;
@@ -63,7 +58,8 @@ void TBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     if (mKind == Kind::Percent) {
         const QRect bar(cell.left() + 2, cell.top() + 2, w, cell.height() - 4);
         FillBar(painter, bar, QColor(185, 212, 245));
-        painter->setPen((option.state & QStyle::State_Selected) && option.palette.highlightedText().color() != Qt::black
+        painter->setPen((option.state & QStyle::State_Selected) &&
+                                option.palette.highlightedText().color() != Qt::black
                             ? option.palette.color(QPalette::HighlightedText)
                             : option.palette.color(QPalette::Text));
         painter->drawText(cell.adjusted(7, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);

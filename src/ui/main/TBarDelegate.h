@@ -21,7 +21,8 @@ public:
     // bars paint used (red) and free (blue) parts and no text.
     TBarDelegate(Kind kind, int valueRole, QObject *parent = nullptr);
 
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 
 private:
     Kind mKind;

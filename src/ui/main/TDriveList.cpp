@@ -12,14 +12,12 @@
 
 namespace kf::ui {
 
-std::vector<TDriveRow> RealMounts()
-{
+std::vector<TDriveRow> RealMounts() {
     std::vector<TDriveRow> rows;
     std::set<QByteArray> devices;
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
-    std::stable_sort(volumes.begin(), volumes.end(), [](const QStorageInfo &a, const QStorageInfo &b) {
-        return a.isRoot() && !b.isRoot();
-    });
+    std::stable_sort(volumes.begin(), volumes.end(),
+                     [](const QStorageInfo &a, const QStorageInfo &b) { return a.isRoot() && !b.isRoot(); });
     for (const QStorageInfo &v : volumes) {
         if (!v.isValid() || !v.isReady())
             continue;
@@ -30,15 +28,17 @@ std::vector<TDriveRow> RealMounts()
             continue;
         if (!devices.insert(dev).second)
             continue;
-        rows.push_back({v.rootPath(), static_cast<double>(v.bytesTotal()), static_cast<double>(v.bytesAvailable())});
+        rows.push_back(
+            {v.rootPath(), static_cast<double>(v.bytesTotal()), static_cast<double>(v.bytesAvailable())});
     }
     return rows;
 }
 
-QString GigabyteText(double bytes) { return FormatFixed(bytes / 1073741824.0, 2) + QStringLiteral(" GB"); }
+QString GigabyteText(double bytes) {
+    return FormatFixed(bytes / 1073741824.0, 2) + QStringLiteral(" GB");
+}
 
-TDriveList::TDriveList(QWidget *parent) : QTreeWidget(parent)
-{
+TDriveList::TDriveList(QWidget *parent) : QTreeWidget(parent) {
     setColumnCount(4);
     setHeaderLabels({QStringLiteral("Drive"), QStringLiteral("Capacity"), QStringLiteral("Usage"),
                      QStringLiteral("Free")});
@@ -53,10 +53,11 @@ TDriveList::TDriveList(QWidget *parent) : QTreeWidget(parent)
     header()->resizeSection(3, 80);
 }
 
-void TDriveList::FillDriveList() { FillDriveList(RealMounts()); }
+void TDriveList::FillDriveList() {
+    FillDriveList(RealMounts());
+}
 
-void TDriveList::FillDriveList(const std::vector<TDriveRow> &rows)
-{
+void TDriveList::FillDriveList(const std::vector<TDriveRow> &rows) {
     const QString selected = SelectedRoot();
     clear();
     for (const TDriveRow &r : rows) {
@@ -75,8 +76,7 @@ void TDriveList::FillDriveList(const std::vector<TDriveRow> &rows)
     }
 }
 
-QString TDriveList::SelectedRoot() const
-{
+QString TDriveList::SelectedRoot() const {
     const QTreeWidgetItem *item = currentItem();
     return item && item->isSelected() ? item->data(0, RootRole).toString() : QString();
 }

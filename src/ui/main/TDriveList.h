@@ -10,7 +10,7 @@
 namespace kf::ui {
 
 struct TDriveRow {
-    QString sRoot;      // the mount point
+    QString sRoot;        // the mount point
     double cCapacity = 0; // bytes
     double cFree = 0;     // bytes available to the user
 };

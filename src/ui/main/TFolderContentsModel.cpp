@@ -14,11 +14,12 @@
 namespace kf::ui {
 
 namespace {
-template <typename T> int Cmp(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <typename T> int Cmp(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // ASCII letters upper-cased, then byte by byte.
-int CompareNamesUpper(std::string_view a, std::string_view b)
-{
+int CompareNamesUpper(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         auto up = [](char c) {
@@ -32,17 +33,17 @@ int CompareNamesUpper(std::string_view a, std::string_view b)
     return Cmp(a.size(), b.size());
 }
 
-QString DateText(double day) { return QLocale().toString(DateTimeOfDay(day), QLocale::ShortFormat); }
+QString DateText(double day) {
+    return QLocale().toString(DateTimeOfDay(day), QLocale::ShortFormat);
+}
 
-QString SizeOf(double v)
-{
+QString SizeOf(double v) {
     const TOptions &o = Options();
     return SizeText(o.sSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v);
 }
 } // namespace
 
-int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column)
-{
+int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column) {
     switch (column) {
     case colName:
         return CompareNamesUpper(a->sName(), b->sName());
@@ -73,8 +74,7 @@ int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column)
 TFolderContentsModel::TFolderContentsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows, int sortColumn,
-                                   bool descending)
-{
+                                   bool descending) {
     beginResetModel();
     mEngine = engine;
     mOwnIcons = engine && engine->sDUShell == QLatin1String("1");
@@ -83,16 +83,14 @@ void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldI
     Sort(sortColumn, descending);
 }
 
-void TFolderContentsModel::Clear()
-{
+void TFolderContentsModel::Clear() {
     beginResetModel();
     mRows.clear();
     mEngine = nullptr;
     endResetModel();
 }
 
-void TFolderContentsModel::Sort(int column, bool descending)
-{
+void TFolderContentsModel::Sort(int column, bool descending) {
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<TFoldInfo *> kept;
@@ -100,10 +98,11 @@ void TFolderContentsModel::Sort(int column, bool descending)
     for (const QModelIndex &i : before)
         kept.push_back(RecordAt(i.row()));
     // Stable: rows that compare equal keep the order the folder listed them in.
-    std::stable_sort(mRows.begin(), mRows.end(), [column, descending](const TFoldInfo *a, const TFoldInfo *b) {
-        const int c = CompareFolderRows(a, b, column);
-        return descending ? c > 0 : c < 0;
-    });
+    std::stable_sort(mRows.begin(), mRows.end(),
+                     [column, descending](const TFoldInfo *a, const TFoldInfo *b) {
+                         const int c = CompareFolderRows(a, b, column);
+                         return descending ? c > 0 : c < 0;
+                     });
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype k = 0; k < before.size(); ++k) {
@@ -114,46 +113,41 @@ void TFolderContentsModel::Sort(int column, bool descending)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void TFolderContentsModel::Refresh()
-{
+void TFolderContentsModel::Refresh() {
     if (!mRows.empty())
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, kFolderColumns - 1));
 }
 
-TFoldInfo *TFolderContentsModel::RecordAt(int row) const
-{
+TFoldInfo *TFolderContentsModel::RecordAt(int row) const {
     return row >= 0 && static_cast<size_t>(row) < mRows.size() ? mRows[static_cast<size_t>(row)] : nullptr;
 }
 
-int TFolderContentsModel::RowOf(const TFoldInfo *record) const
-{
+int TFolderContentsModel::RowOf(const TFoldInfo *record) const {
     const auto it = std::find(mRows.begin(), mRows.end(), record);
     return it == mRows.end() ? -1 : static_cast<int>(it - mRows.begin());
 }
 
-QString TFolderContentsModel::ColumnCaption(int column)
-{
+QString TFolderContentsModel::ColumnCaption(int column) {
     static const char *const captions[kFolderColumns] = {
-        "Name", "% of Parent", "Size", "Size on Disk", "Folders", "Files", "Type", "Last Modified", "Attributes",
-        "Created Date", "Last Accessed", "DOS Name"};
+        "Name", "% of Parent",   "Size",       "Size on Disk", "Folders",       "Files",
+        "Type", "Last Modified", "Attributes", "Created Date", "Last Accessed", "DOS Name"};
     return column >= 0 && column < kFolderColumns ? QString::fromLatin1(captions[column]) : QString();
 }
 
-int TFolderContentsModel::DesignWidth(int column)
-{
+int TFolderContentsModel::DesignWidth(int column) {
     static const int widths[kFolderColumns] = {150, 75, 100, 100, 60, 60, 120, 130, 70, 90, 130, 130};
     return column >= 0 && column < kFolderColumns ? widths[column] : 0;
 }
 
-int TFolderContentsModel::rowCount(const QModelIndex &parent) const
-{
+int TFolderContentsModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(mRows.size());
 }
 
-int TFolderContentsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : kFolderColumns; }
+int TFolderContentsModel::columnCount(const QModelIndex &parent) const {
+    return parent.isValid() ? 0 : kFolderColumns;
+}
 
-QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const
-{
+QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     switch (column) {
     case colName:
         return DisplayName(rec->sName());
@@ -182,8 +176,7 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const
     }
 }
 
-QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const
-{
+QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const {
     const TFoldInfo *rec = index.isValid() ? RecordAt(index.row()) : nullptr;
     if (!rec)
         return {};
@@ -206,20 +199,18 @@ QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TFolderContentsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TFolderContentsModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal)
         return {};
     if (role == Qt::DisplayRole)
         return ColumnCaption(section);
     if (role == Qt::TextAlignmentRole)
         return section >= colSize && section <= colFiles ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                                                          : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+                                                         : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
-Qt::ItemFlags TFolderContentsModel::flags(const QModelIndex &index) const
-{
+Qt::ItemFlags TFolderContentsModel::flags(const QModelIndex &index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
@@ -228,8 +219,7 @@ Qt::ItemFlags TFolderContentsModel::flags(const QModelIndex &index) const
     return f;
 }
 
-bool TFolderContentsModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
+bool TFolderContentsModel::setData(const QModelIndex &index, const QVariant &value, int role) {
     TFoldInfo *rec = index.isValid() ? RecordAt(index.row()) : nullptr;
     if (!rec || role != Qt::EditRole || index.column() != colName || !renameHandler)
         return false;

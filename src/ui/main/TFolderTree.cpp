@@ -17,10 +17,11 @@ constexpr int KindRole = Qt::UserRole + 1;
 constexpr int PointerRole = Qt::UserRole + 2;
 constexpr int SequenceRole = Qt::UserRole + 3;
 
-int TreeSortKind() { return Options().iTreeSort; }
+int TreeSortKind() {
+    return Options().iTreeSort;
+}
 
-int CompareNodeNames(const TFoldInfo *a, const TFoldInfo *b)
-{
+int CompareNodeNames(const TFoldInfo *a, const TFoldInfo *b) {
     static thread_local QCollator collator = [] {
         QCollator c;
         c.setCaseSensitivity(Qt::CaseInsensitive);
@@ -39,13 +40,13 @@ class TTreeNode : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
 
-    bool operator<(const QTreeWidgetItem &other) const override
-    {
+    bool operator<(const QTreeWidgetItem &other) const override {
         const quint64 mine = data(0, SequenceRole).toULongLong();
         const quint64 theirs = other.data(0, SequenceRole).toULongLong();
         const TFoldInfo *a = TFolderTree::RecordOf(this);
         const TFoldInfo *b = TFolderTree::RecordOf(&other);
-        if (a && b && TFolderTree::KindOf(this) == NodeKind::Folder && TFolderTree::KindOf(&other) == NodeKind::Folder) {
+        if (a && b && TFolderTree::KindOf(this) == NodeKind::Folder &&
+            TFolderTree::KindOf(&other) == NodeKind::Folder) {
             const int kind = TreeSortKind();
             if (kind == 1) {
                 const int filter = Options().iTreeFilter;
@@ -64,10 +65,11 @@ public:
 };
 } // namespace
 
-QString PrefixValue(const TFoldInfo *rec, int treeFilter)
-{
+QString PrefixValue(const TFoldInfo *rec, int treeFilter) {
     const TOptions &o = Options();
-    auto size = [&](double v) { return SizeText(o.sFTSizeType, QStringLiteral("#########0"), o.registry.sDecimals, v); };
+    auto size = [&](double v) {
+        return SizeText(o.sFTSizeType, QStringLiteral("#########0"), o.registry.sDecimals, v);
+    };
     switch (treeFilter) {
     case 0:
         return size(rec->cSize);
@@ -84,8 +86,7 @@ QString PrefixValue(const TFoldInfo *rec, int treeFilter)
     }
 }
 
-QString NodeText(const TFoldInfo *rec, int treeFilter)
-{
+QString NodeText(const TFoldInfo *rec, int treeFilter) {
     const QString name = DisplayName(rec->sName());
     if (treeFilter < 0 || treeFilter > 4)
         return name;
@@ -94,8 +95,7 @@ QString NodeText(const TFoldInfo *rec, int treeFilter)
     return QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + prefix + name;
 }
 
-double NodeFigure(const TFoldInfo *rec, int treeFilter)
-{
+double NodeFigure(const TFoldInfo *rec, int treeFilter) {
     switch (treeFilter) {
     case 1:
         return rec->cASize;
@@ -110,8 +110,7 @@ double NodeFigure(const TFoldInfo *rec, int treeFilter)
     }
 }
 
-TFolderTree::TFolderTree(QWidget *parent) : QTreeWidget(parent)
-{
+TFolderTree::TFolderTree(QWidget *parent) : QTreeWidget(parent) {
     setColumnCount(1);
     header()->hide();
     setIndentation(20);
@@ -123,10 +122,11 @@ TFolderTree::TFolderTree(QWidget *parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemCollapsed, this, &TFolderTree::OnCollapsed);
 }
 
-QTreeWidgetItem *TFolderTree::RootNode() const { return topLevelItemCount() ? topLevelItem(0) : nullptr; }
+QTreeWidgetItem *TFolderTree::RootNode() const {
+    return topLevelItemCount() ? topLevelItem(0) : nullptr;
+}
 
-QTreeWidgetItem *TFolderTree::AddRoot()
-{
+QTreeWidgetItem *TFolderTree::AddRoot() {
     if (QTreeWidgetItem *root = RootNode())
         return root;
     auto *root = new TTreeNode(this, QStringList{QStringLiteral("My Reports")});
@@ -138,15 +138,13 @@ QTreeWidgetItem *TFolderTree::AddRoot()
 }
 
 namespace {
-void AddPlaceholder(QTreeWidgetItem *parent)
-{
+void AddPlaceholder(QTreeWidgetItem *parent) {
     auto *dot = new QTreeWidgetItem(parent, QStringList{QStringLiteral(".")});
     dot->setData(0, KindRole, static_cast<int>(NodeKind::Placeholder));
 }
 } // namespace
 
-QTreeWidgetItem *TFolderTree::AddAnalysis(TKestrafold *engine, bool loaded)
-{
+QTreeWidgetItem *TFolderTree::AddAnalysis(TKestrafold *engine, bool loaded) {
     auto *node = new TTreeNode(AddRoot(), QStringList{DisplayName(engine->sDrive)});
     node->setData(0, KindRole, static_cast<int>(NodeKind::Analysis));
     node->setData(0, PointerRole, QVariant::fromValue(static_cast<void *>(engine)));
@@ -157,32 +155,28 @@ QTreeWidgetItem *TFolderTree::AddAnalysis(TKestrafold *engine, bool loaded)
     return node;
 }
 
-NodeKind TFolderTree::KindOf(const QTreeWidgetItem *item)
-{
+NodeKind TFolderTree::KindOf(const QTreeWidgetItem *item) {
     return item ? static_cast<NodeKind>(item->data(0, KindRole).toInt()) : NodeKind::Placeholder;
 }
 
-TFoldInfo *TFolderTree::RecordOf(const QTreeWidgetItem *item)
-{
-    return KindOf(item) == NodeKind::Folder ? static_cast<TFoldInfo *>(item->data(0, PointerRole).value<void *>())
-                                            : nullptr;
+TFoldInfo *TFolderTree::RecordOf(const QTreeWidgetItem *item) {
+    return KindOf(item) == NodeKind::Folder
+               ? static_cast<TFoldInfo *>(item->data(0, PointerRole).value<void *>())
+               : nullptr;
 }
 
-QTreeWidgetItem *TFolderTree::ReportNode(QTreeWidgetItem *item)
-{
+QTreeWidgetItem *TFolderTree::ReportNode(QTreeWidgetItem *item) {
     while (item && KindOf(item) != NodeKind::Analysis)
         item = item->parent();
     return item;
 }
 
-TKestrafold *TFolderTree::AnalysisOf(const QTreeWidgetItem *item)
-{
+TKestrafold *TFolderTree::AnalysisOf(const QTreeWidgetItem *item) {
     const QTreeWidgetItem *node = ReportNode(const_cast<QTreeWidgetItem *>(item));
     return node ? static_cast<TKestrafold *>(node->data(0, PointerRole).value<void *>()) : nullptr;
 }
 
-std::string TFolderTree::NodePath(const QTreeWidgetItem *item)
-{
+std::string TFolderTree::NodePath(const QTreeWidgetItem *item) {
     const TKestrafold *engine = AnalysisOf(item);
     if (!engine)
         return {};
@@ -190,8 +184,7 @@ std::string TFolderTree::NodePath(const QTreeWidgetItem *item)
     return rec ? engine->GetPath(rec) : engine->sDrive;
 }
 
-QTreeWidgetItem *TFolderTree::ChildOfRecord(QTreeWidgetItem *parent, const TFoldInfo *record)
-{
+QTreeWidgetItem *TFolderTree::ChildOfRecord(QTreeWidgetItem *parent, const TFoldInfo *record) {
     if (!parent)
         return nullptr;
     for (int i = 0; i < parent->childCount(); ++i)
@@ -200,8 +193,7 @@ QTreeWidgetItem *TFolderTree::ChildOfRecord(QTreeWidgetItem *parent, const TFold
     return nullptr;
 }
 
-void TFolderTree::OnExpanded(QTreeWidgetItem *item)
-{
+void TFolderTree::OnExpanded(QTreeWidgetItem *item) {
     if (!mExpansionAllowed) {
         if (item->childCount() == 1 && KindOf(item->child(0)) == NodeKind::Placeholder)
             item->setExpanded(false);
@@ -212,14 +204,12 @@ void TFolderTree::OnExpanded(QTreeWidgetItem *item)
     BuildChildren(item);
 }
 
-void TFolderTree::OnCollapsed(QTreeWidgetItem *item)
-{
+void TFolderTree::OnCollapsed(QTreeWidgetItem *item) {
     if (KindOf(item) == NodeKind::Folder)
         item->setIcon(0, DriveImage(3));
 }
 
-void TFolderTree::BuildChildren(QTreeWidgetItem *item)
-{
+void TFolderTree::BuildChildren(QTreeWidgetItem *item) {
     if (!item || KindOf(item) == NodeKind::Root || !mExpansionAllowed)
         return;
     if (item->childCount() > 0 && KindOf(item->child(0)) != NodeKind::Placeholder)
@@ -230,8 +220,7 @@ void TFolderTree::BuildChildren(QTreeWidgetItem *item)
     SortAll();
 }
 
-void TFolderTree::AddFolderNodes(QTreeWidgetItem *item)
-{
+void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
     TKestrafold *engine = AnalysisOf(item);
     TFoldInfo *rec = RecordOf(item);
     const TFoldInfo::List *list = rec ? rec->SubList() : (engine ? &engine->FoldList : nullptr);
@@ -265,8 +254,7 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item)
     item->addChildren(children);
 }
 
-void TFolderTree::UpdateTreeView()
-{
+void TFolderTree::UpdateTreeView() {
     const int filter = Options().iTreeFilter;
     QTreeWidgetItemIterator it(this);
     for (; *it; ++it)
@@ -275,10 +263,11 @@ void TFolderTree::UpdateTreeView()
     SortAll();
 }
 
-void TFolderTree::SortAll() { sortItems(0, Qt::AscendingOrder); }
+void TFolderTree::SortAll() {
+    sortItems(0, Qt::AscendingOrder);
+}
 
-bool TFolderTree::OpenInFolderTree(QTreeWidgetItem *start, const std::string &path)
-{
+bool TFolderTree::OpenInFolderTree(QTreeWidgetItem *start, const std::string &path) {
     if (!start)
         return false;
     BuildChildren(start);

@@ -10,8 +10,7 @@
 namespace kf::ui {
 
 namespace {
-QPixmap DrawnGlyph(int size, const QString &mark, const QColor &colour)
-{
+QPixmap DrawnGlyph(int size, const QString &mark, const QColor &colour) {
     QPixmap pix(size, size);
     pix.fill(Qt::transparent);
     QPainter p(&pix);
@@ -33,8 +32,7 @@ QPixmap DrawnGlyph(int size, const QString &mark, const QColor &colour)
 }
 } // namespace
 
-void PrepareIconTheme()
-{
+void PrepareIconTheme() {
     if (!QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor"))
         return;
     // Without a desktop platform theme Qt searches only its resources: add the XDG folders.
@@ -59,8 +57,7 @@ void PrepareIconTheme()
     }
 }
 
-QIcon ThemeIcon(const QString &name, const QString &mark, const QColor &colour)
-{
+QIcon ThemeIcon(const QString &name, const QString &mark, const QColor &colour) {
     static QHash<QString, QIcon> cache;
     const QString key = name + QLatin1Char('|') + mark;
     if (auto it = cache.constFind(key); it != cache.cend())
@@ -75,8 +72,7 @@ QIcon ThemeIcon(const QString &name, const QString &mark, const QColor &colour)
     return icon;
 }
 
-QIcon DriveImage(int index)
-{
+QIcon DriveImage(int index) {
     switch (index) {
     case 2:
         return ThemeIcon(QStringLiteral("drive-harddisk"), QStringLiteral("D"), QColor(90, 110, 140));
@@ -95,8 +91,7 @@ QIcon DriveImage(int index)
     }
 }
 
-QIcon RecordIcon(int32_t iconIndex, bool ownIcons)
-{
+QIcon RecordIcon(int32_t iconIndex, bool ownIcons) {
     if (ownIcons)
         return DriveImage(iconIndex);
     static QHash<int32_t, QIcon> cache;

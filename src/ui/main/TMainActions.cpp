@@ -7,7 +7,9 @@
 
 namespace kf::ui {
 
-QString NotAvailableYetText() { return QStringLiteral("not available yet"); }
+QString NotAvailableYetText() {
+    return QStringLiteral("not available yet");
+}
 
 namespace {
 struct Maker {
@@ -16,8 +18,7 @@ struct Maker {
 
     // caption: the menu text; iconText: the toolbar caption (when it differs); hint: tool tip.
     QAction *operator()(QAction *&slot, const QString &caption, const QKeySequence &key = {},
-                        const QString &hint = {}, const QString &iconText = {})
-    {
+                        const QString &hint = {}, const QString &iconText = {}) {
         slot = new QAction(caption, owner);
         slot->setShortcut(key);
         slot->setShortcutContext(Qt::WindowShortcut);
@@ -33,8 +34,7 @@ struct Maker {
     }
 };
 
-QActionGroup *Group(QWidget *owner, std::initializer_list<QAction *> members)
-{
+QActionGroup *Group(QWidget *owner, std::initializer_list<QAction *> members) {
     auto *group = new QActionGroup(owner);
     group->setExclusive(true);
     for (QAction *m : members) {
@@ -44,14 +44,12 @@ QActionGroup *Group(QWidget *owner, std::initializer_list<QAction *> members)
     return group;
 }
 
-QIcon Glyph(const char *name, const char *mark, QRgb colour)
-{
+QIcon Glyph(const char *name, const char *mark, QRgb colour) {
     return ThemeIcon(QLatin1String(name), QString::fromUtf8(mark), QColor(colour));
 }
 } // namespace
 
-void CreateMainActions(TMainActions &a, QWidget *owner)
-{
+void CreateMainActions(TMainActions &a, QWidget *owner) {
     Maker make{a, owner};
     const auto key = [](const char *k) { return QKeySequence(QLatin1String(k)); };
 
@@ -72,8 +70,10 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
     make(a.actClearSel, QStringLiteral("Clear &selection"));
     make(a.actFoldTree, QStringLiteral("&Folder tree"))->setCheckable(true);
 
-    make(a.actAuto, QStringLiteral("&Automatic"), {}, QStringLiteral("Auto display file size"), QStringLiteral("Auto"));
-    make(a.actBytes, QStringLiteral("&Bytes"), {}, QStringLiteral("Display file size in bytes"), QStringLiteral("Bytes"));
+    make(a.actAuto, QStringLiteral("&Automatic"), {}, QStringLiteral("Auto display file size"),
+         QStringLiteral("Auto"));
+    make(a.actBytes, QStringLiteral("&Bytes"), {}, QStringLiteral("Display file size in bytes"),
+         QStringLiteral("Bytes"));
     make(a.actKBytes, QStringLiteral("&KiloBytes"), {}, QStringLiteral("Display file size in KB"),
          QStringLiteral("Kilobytes"));
     make(a.actMBytes, QStringLiteral("&MegaBytes"), {}, QStringLiteral("Display file size in MB"),
@@ -94,7 +94,8 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
     make(a.actFTPFCount, QStringLiteral("File Count"), {},
          QStringLiteral("Prefix file count for each folder in folder tree"))
         ->setIcon(Glyph("", "#", 0x5a6ab0));
-    make(a.actFTPPer, QStringLiteral("Percent"), {}, QStringLiteral("Prefix % of parent for each folder in folder tree"))
+    make(a.actFTPPer, QStringLiteral("Percent"), {},
+         QStringLiteral("Prefix % of parent for each folder in folder tree"))
         ->setIcon(Glyph("", "%", 0xb0584a));
     make(a.actFTPNoPref, QStringLiteral("No Prefix"), {}, QStringLiteral("No prefix"))
         ->setIcon(Glyph("", "–", 0x808890));
@@ -105,18 +106,21 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
         ->setIcon(Glyph("view-sort-ascending", "Az", 0x4a7a4a));
     make(a.actSortSize, QStringLiteral("File Size"), {}, QStringLiteral("Sort tree by folder size"))
         ->setIcon(Glyph("view-sort-descending", "9↓", 0x4a5a8a));
-    make(a.actNoSort, QStringLiteral("No Sorting"), {}, QStringLiteral("Keep the order in which folders were found"));
+    make(a.actNoSort, QStringLiteral("No Sorting"), {},
+         QStringLiteral("Keep the order in which folders were found"));
     a.grpSort = Group(owner, {a.actSortFile, a.actSortSize, a.actNoSort});
 
     make(a.actOpen, QStringLiteral("&Open"), key("Ctrl+O"))->setIcon(Glyph("document-open", "O", 0x3d7ad6));
     make(a.actOpenWith, QStringLiteral("Open &with..."));
-    make(a.actOpenExp, QStringLiteral("Open in File &Manager"), {}, QStringLiteral("Show the folder in the file manager"));
-    make(a.actCmdPrompt, QStringLiteral("Open Ter&minal Here"), {}, QStringLiteral("Open a terminal in the folder"));
+    make(a.actOpenExp, QStringLiteral("Open in File &Manager"), {},
+         QStringLiteral("Show the folder in the file manager"));
+    make(a.actCmdPrompt, QStringLiteral("Open Ter&minal Here"), {},
+         QStringLiteral("Open a terminal in the folder"));
     make(a.actFilePrev, QStringLiteral("File Preview"), key("F6"));
-    make(a.actAddZip, QStringLiteral("Add to &zip..."), {}, QStringLiteral("Add selected file(s) to a zip file"),
-         QStringLiteral("Zip"));
-    make(a.actDelBin, QStringLiteral("&Delete to Recycle Bin"), key("Del"), QStringLiteral("Delete selected file(s)"),
-         QStringLiteral("Delete"))
+    make(a.actAddZip, QStringLiteral("Add to &zip..."), {},
+         QStringLiteral("Add selected file(s) to a zip file"), QStringLiteral("Zip"));
+    make(a.actDelBin, QStringLiteral("&Delete to Recycle Bin"), key("Del"),
+         QStringLiteral("Delete selected file(s)"), QStringLiteral("Delete"))
         ->setIcon(Glyph("edit-delete", "D", 0xc8463c));
     make(a.actCopy, QStringLiteral("Cop&y To Another Path..."), key("Ctrl+Shift+C"),
          QStringLiteral("Copy selected file(s)"), QStringLiteral("Copy"));
@@ -133,13 +137,15 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
          QStringLiteral("Load from disk"))
         ->setIcon(Glyph("document-open", "L", 0x3a9a5b));
     make(a.actSaveAna, QStringLiteral("&Save to disk"), key("Ctrl+S"),
-         QStringLiteral("Save all reports in a single archive file so that you can reload it anytime (faster than "
-                        "searching the drive again)"),
+         QStringLiteral(
+             "Save all reports in a single archive file so that you can reload it anytime (faster than "
+             "searching the drive again)"),
          QStringLiteral("Save to disk"))
         ->setIcon(Glyph("document-save", "S", 0x3a6a9a));
     make(a.actRemTree, QStringLiteral("&Remove disk report from folder tree"));
     make(a.actExportToFile, QStringLiteral("&Export disk reports to HTML, CSV etc."), key("Ctrl+E"),
-         QStringLiteral("Export disk reports to HTML, CSV and XML file format"), QStringLiteral("Export report"))
+         QStringLiteral("Export disk reports to HTML, CSV and XML file format"),
+         QStringLiteral("Export report"))
         ->setIcon(Glyph("document-send", "E", 0x6a5a9a));
 
     make(a.actAllFiles, QStringLiteral("View &All files (including subfolders)"));
@@ -164,7 +170,8 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
         ->setIcon(Glyph("user-trash", "T", 0x7a7a7a));
     make(a.actAddRem, QStringLiteral("&Add / Remove programs"));
     make(a.actMapDrive, QStringLiteral("&Map network drive"), {}, QStringLiteral("Map network drive"));
-    make(a.actDisDrive, QStringLiteral("&Disconnect network drive"), {}, QStringLiteral("Disconnect mapped network drive"));
+    make(a.actDisDrive, QStringLiteral("&Disconnect network drive"), {},
+         QStringLiteral("Disconnect mapped network drive"));
     make(a.actOptions, QStringLiteral("Program &Options"), {},
          QStringLiteral("Open program configuration and settings window"), QStringLiteral("Program settings"))
         ->setIcon(Glyph("preferences-system", "O", 0x5a6a7a));
@@ -174,13 +181,14 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
         ->setIcon(Glyph("help-contents", "?", 0x3d7ad6));
     make(a.actWhatNew, QStringLiteral("&Release history"));
     make(a.actGetStart, QStringLiteral("&Getting started"));
-    make(a.actContSupp, QStringLiteral("&Contact us for technical support"), {}, QStringLiteral("Contact us for support"),
-         QStringLiteral("Contact us"))
+    make(a.actContSupp, QStringLiteral("&Contact us for technical support"), {},
+         QStringLiteral("Contact us for support"), QStringLiteral("Contact us"))
         ->setIcon(Glyph("mail-send", "@", 0x3a8a9a));
     make(a.actAbout, QStringLiteral("About Kestrafold Personal"));
     make(a.actVideoDemo, QStringLiteral("Watch video demo"));
     make(a.actTutorials, QStringLiteral("Online help tutorials"));
-    make(a.actUp, QStringLiteral("One Level Up"), {}, QStringLiteral("Go to parent folder"), QStringLiteral("Go to Parent"))
+    make(a.actUp, QStringLiteral("One Level Up"), {}, QStringLiteral("Go to parent folder"),
+         QStringLiteral("Go to Parent"))
         ->setIcon(Glyph("go-up", "↑", 0x4a7ab0));
 
     for (int t = 0; t < kThemeCount; ++t)
@@ -195,11 +203,12 @@ void CreateMainActions(TMainActions &a, QWidget *owner)
     }
 
     // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actCustScan, a.actRescan, a.actAddRep,  a.actOpenWith, a.actFilePrev,
-                a.actAddZip,   a.actDelBin, a.actCopy,    a.actMove,     a.actProp,
-                a.actNewFolder, a.actCopyPaths, a.actReBin, a.actOptions};
+    a.notYet = {a.actCustScan,  a.actRescan,    a.actAddRep, a.actOpenWith, a.actFilePrev,
+                a.actAddZip,    a.actDelBin,    a.actCopy,   a.actMove,     a.actProp,
+                a.actNewFolder, a.actCopyPaths, a.actReBin,  a.actOptions};
     for (QAction *later : a.notYet) {
-        const QString base = later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();
+        const QString base =
+            later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();
         later->setToolTip(base + QStringLiteral(" (") + NotAvailableYetText() + QLatin1Char(')'));
         later->setStatusTip(later->toolTip());
         later->setEnabled(false);

@@ -14,11 +14,11 @@ struct TMainActions {
     QAction *actAuto, *actBytes, *actKBytes, *actMBytes, *actGBytes;
     QAction *actFTPFileSize, *actFTPAlSize, *actFTPWSize, *actFTPFCount, *actFTPPer, *actFTPNoPref;
     QAction *actSortFile, *actSortSize, *actNoSort;
-    QAction *actOpen, *actOpenWith, *actOpenExp, *actCmdPrompt, *actFilePrev, *actAddZip, *actDelBin, *actCopy,
-        *actMove, *actRename, *actProp, *actNewFolder, *actViewAllFiles, *actCopyPaths;
+    QAction *actOpen, *actOpenWith, *actOpenExp, *actCmdPrompt, *actFilePrev, *actAddZip, *actDelBin,
+        *actCopy, *actMove, *actRename, *actProp, *actNewFolder, *actViewAllFiles, *actCopyPaths;
     QAction *actLoad, *actSaveAna, *actRemTree, *actExportToFile;
-    QAction *actAllFiles, *actFilesWE, *actBigFiles, *actOldFiles, *actCompFiles, *actJunkFiles, *actZeroFiles,
-        *actTempFiles, *actIntTempFiles, *actImgFiles, *actAudFiles, *actVidFiles;
+    QAction *actAllFiles, *actFilesWE, *actBigFiles, *actOldFiles, *actCompFiles, *actJunkFiles,
+        *actZeroFiles, *actTempFiles, *actIntTempFiles, *actImgFiles, *actAudFiles, *actVidFiles;
     QAction *actSameName, *actSameSize, *actSameDate, *actAddRep;
     QAction *actReBin, *actAddRem, *actMapDrive, *actDisDrive, *actOptions;
     QAction *actUserGuide, *actWhatNew, *actGetStart, *actContSupp, *actAbout, *actVideoDemo, *actTutorials;

@@ -10,8 +10,7 @@
 
 namespace kf::ui {
 
-int TakeMainShots(TfrmMain &window, const QString &folder)
-{
+int TakeMainShots(TfrmMain &window, const QString &folder) {
     QDir().mkpath(folder);
     TFolderTree *tree = window.Tree();
     if (QTreeWidgetItem *node = tree->currentItem(); node && node->childCount() > 0) {

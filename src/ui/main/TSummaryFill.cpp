@@ -13,8 +13,7 @@
 namespace kf::ui {
 
 namespace {
-QString Size(double v, const QString &unit, const QString &decimals)
-{
+QString Size(double v, const QString &unit, const QString &decimals) {
     return SizeText(unit, QStringLiteral("##########0"), decimals, v);
 }
 
@@ -25,21 +24,17 @@ public:
     using FilesFn = std::function<TFileList(const Row &, const TSummaryScope &, const TStatsSettings &,
                                             const std::atomic<bool> &, QString &)>;
     TTypedRows(std::vector<Row> rows, ViewFn view, FilesFn files)
-        : mRows(std::move(rows)), mView(std::move(view)), mFiles(std::move(files))
-    {
-    }
+        : mRows(std::move(rows)), mView(std::move(view)), mFiles(std::move(files)) {}
     void Sort(int column, int order) override { SortRows(mRows, column, order); }
     size_t Size() const override { return mRows.size(); }
-    std::vector<TSummaryRowView> Views() const override
-    {
+    std::vector<TSummaryRowView> Views() const override {
         std::vector<TSummaryRowView> views;
         views.reserve(mRows.size());
         for (const Row &r : mRows)
             views.push_back(mView(r));
         return views;
     }
-    TSummaryRows ReportRows() const override
-    {
+    TSummaryRows ReportRows() const override {
         std::vector<const Row *> rows;
         rows.reserve(mRows.size());
         for (const Row &r : mRows)
@@ -47,8 +42,7 @@ public:
         return TSummaryRows(std::move(rows));
     }
     TFileList Files(size_t row, const TSummaryScope &scope, const TStatsSettings &settings,
-                    const std::atomic<bool> &stop, QString &title) const override
-    {
+                    const std::atomic<bool> &stop, QString &title) const override {
         return row < mRows.size() ? mFiles(mRows[row], scope, settings, stop, title) : TFileList{};
     }
 
@@ -63,19 +57,21 @@ private:
 class TAllFolderRows : public TTypedRows<TAllFoldInfo> {
 public:
     using TTypedRows::TTypedRows;
-    std::string FolderPath(size_t row) const override { return row < mRows.size() ? mRows[row].sPath : std::string(); }
-    std::string FolderName(size_t row) const override { return row < mRows.size() ? mRows[row].sName : std::string(); }
+    std::string FolderPath(size_t row) const override {
+        return row < mRows.size() ? mRows[row].sPath : std::string();
+    }
+    std::string FolderName(size_t row) const override {
+        return row < mRows.size() ? mRows[row].sName : std::string();
+    }
 };
 
-QStringList Counts(int32_t files, double size, double asize, const QString &unit, const QString &dec)
-{
+QStringList Counts(int32_t files, double size, double asize, const QString &unit, const QString &dec) {
     return {QString::number(files), Size(size, unit, dec), Size(asize, unit, dec)};
 }
 } // namespace
 
 std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &scope, int kind,
-                                          const TStatsSettings &settings, const std::atomic<bool> &stop)
-{
+                                              const TStatsSettings &settings, const std::atomic<bool> &stop) {
     const QString unit = Options().sSizeType;
     const QString dec = Options().registry.sDecimals;
     const bool ownIcons = scope.engine && scope.engine->sDUShell == QLatin1String("1");
@@ -87,10 +83,12 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
                 // A type of empty files still shows the share of one byte.
                 return TSummaryRowView{{r.sType, DisplayName(r.Ext), QString(), QString::number(r.Files),
                                         Size(r.Size, unit, dec), Size(r.ASize, unit, dec)},
-                                       r.Size == 0 ? 1.0 : r.Size, r.iIcon, ownIcons};
+                                       r.Size == 0 ? 1.0 : r.Size,
+                                       r.iIcon,
+                                       ownIcons};
             },
-            [](const TExtInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TExtInfo &r, const TSummaryScope &s, const TStatsSettings &,
+               const std::atomic<bool> &halt, QString &title) {
                 title = ExtFilesTitle(r.Ext);
                 return CollectExtFiles(s, r.Ext, halt);
             });
@@ -98,10 +96,11 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TTypedRows<TAttrInfo>>(
             FillAttrInfo(scope, stop),
             [=](const TAttrInfo &r) {
-                return TSummaryRowView{QStringList{r.Attr} + Counts(r.Files, r.Size, r.ASize, unit, dec), r.Size};
+                return TSummaryRowView{QStringList{r.Attr} + Counts(r.Files, r.Size, r.ASize, unit, dec),
+                                       r.Size};
             },
-            [](const TAttrInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TAttrInfo &r, const TSummaryScope &s, const TStatsSettings &,
+               const std::atomic<bool> &halt, QString &title) {
                 title = r.Attr;
                 return CollectAttrFiles(s, r.Attr, halt);
             });
@@ -109,12 +108,12 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TTypedRows<TSizeInfo>>(
             FillSizeInfo(scope, stop),
             [=](const TSizeInfo &r) {
-                return TSummaryRowView{{r.SizeRange, QString::number(r.Files), QString(), Size(r.Size, unit, dec),
-                                        Size(r.ASize, unit, dec)},
+                return TSummaryRowView{{r.SizeRange, QString::number(r.Files), QString(),
+                                        Size(r.Size, unit, dec), Size(r.ASize, unit, dec)},
                                        r.Size};
             },
-            [](const TSizeInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TSizeInfo &r, const TSummaryScope &s, const TStatsSettings &,
+               const std::atomic<bool> &halt, QString &title) {
                 title = SizeFilesTitle(r.SizeRange);
                 return CollectSizeFiles(s, r.SrNo, halt);
             });
@@ -122,7 +121,8 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TTypedRows<TDateInfo>>(
             FillDateInfo(scope, kind, settings, stop),
             [=](const TDateInfo &r) {
-                return TSummaryRowView{QStringList{r.DateRange} + Counts(r.Files, r.Size, r.ASize, unit, dec), r.Size};
+                return TSummaryRowView{QStringList{r.DateRange} + Counts(r.Files, r.Size, r.ASize, unit, dec),
+                                       r.Size};
             },
             [kind](const TDateInfo &r, const TSummaryScope &s, const TStatsSettings &set,
                    const std::atomic<bool> &halt, QString &title) {
@@ -133,10 +133,11 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TTypedRows<TTimeInfo>>(
             FillTimeInfo(scope, kind, stop),
             [=](const TTimeInfo &r) {
-                return TSummaryRowView{QStringList{r.TimeRange} + Counts(r.Files, r.Size, r.ASize, unit, dec), r.Size};
+                return TSummaryRowView{QStringList{r.TimeRange} + Counts(r.Files, r.Size, r.ASize, unit, dec),
+                                       r.Size};
             },
-            [kind](const TTimeInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-                   QString &title) {
+            [kind](const TTimeInfo &r, const TSummaryScope &s, const TStatsSettings &,
+                   const std::atomic<bool> &halt, QString &title) {
                 title = TimeFilesTitle(r.TimeRange);
                 return CollectTimeFiles(s, r.SrNo, kind, halt);
             });
@@ -148,8 +149,8 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
                                         Size(r.Size, unit, dec), Size(r.ASize, unit, dec)},
                                        r.Size};
             },
-            [](const TOwnerInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TOwnerInfo &r, const TSummaryScope &s, const TStatsSettings &,
+               const std::atomic<bool> &halt, QString &title) {
                 title = OwnerFilesTitle(r.sOwner);
                 return CollectOwnerFiles(s, r.sOwner, halt);
             });
@@ -157,10 +158,11 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TTypedRows<TSpInfo>>(
             FillSpInfo(scope, settings, stop),
             [=](const TSpInfo &r) {
-                return TSummaryRowView{QStringList{r.sType} + Counts(r.Files, r.Size, r.ASize, unit, dec), r.Size};
+                return TSummaryRowView{QStringList{r.sType} + Counts(r.Files, r.Size, r.ASize, unit, dec),
+                                       r.Size};
             },
-            [](const TSpInfo &r, const TSummaryScope &s, const TStatsSettings &set, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TSpInfo &r, const TSummaryScope &s, const TStatsSettings &set,
+               const std::atomic<bool> &halt, QString &title) {
                 title = SpFilesTitle(r.sType);
                 return CollectSpFiles(s, r.sType, set, halt);
             });
@@ -168,13 +170,16 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
         return std::make_unique<TAllFolderRows>(
             FillAllFoldInfo(scope, kind, stop),
             [=](const TAllFoldInfo &r) {
-                return TSummaryRowView{{DisplayName(r.sName), DisplayName(r.sPath), QString(), Size(r.Size, unit, dec),
-                                        Size(r.ASize, unit, dec), QString::number(r.Files), QString::number(r.Folders),
+                return TSummaryRowView{{DisplayName(r.sName), DisplayName(r.sPath), QString(),
+                                        Size(r.Size, unit, dec), Size(r.ASize, unit, dec),
+                                        QString::number(r.Files), QString::number(r.Folders),
                                         QLocale().toString(DateTimeOfDay(r.LMDate), QLocale::ShortFormat)},
-                                       r.Size, 3, true};
+                                       r.Size,
+                                       3,
+                                       true};
             },
-            [](const TAllFoldInfo &r, const TSummaryScope &s, const TStatsSettings &, const std::atomic<bool> &halt,
-               QString &title) {
+            [](const TAllFoldInfo &r, const TSummaryScope &s, const TStatsSettings &,
+               const std::atomic<bool> &halt, QString &title) {
                 title = PathListTitle(r.sPath);
                 return CollectPathList(s, r.sPath, halt);
             });

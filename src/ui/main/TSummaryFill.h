@@ -8,9 +8,9 @@
 
 #include <QString>
 
+#include "reports/TSummaryRows.h"
 #include "stats/FileLists.h"
 #include "stats/TStatsSettings.h"
-#include "reports/TSummaryRows.h"
 #include "stats/TSummaryScope.h"
 #include "ui/main/TSummaryTableModel.h"
 
@@ -37,8 +37,9 @@ public:
     // The rows as the page shows them, in the current order.
     [[nodiscard]] virtual std::vector<TSummaryRowView> Views() const = 0;
     // The files that row `row` (current order) counts, and the title of their list.
-    [[nodiscard]] virtual TFileList Files(size_t row, const TSummaryScope &scope, const TStatsSettings &settings,
-                                          const std::atomic<bool> &stop, QString &title) const = 0;
+    [[nodiscard]] virtual TFileList Files(size_t row, const TSummaryScope &scope,
+                                          const TStatsSettings &settings, const std::atomic<bool> &stop,
+                                          QString &title) const = 0;
     // The folder path of an all-folders row (bytes, ending with "/"); empty for other pages.
     [[nodiscard]] virtual std::string FolderPath(size_t) const { return {}; }
     [[nodiscard]] virtual std::string FolderName(size_t) const { return {}; }
@@ -50,6 +51,7 @@ public:
 // the folder choice of the all-folders page. Safe on a worker thread while no one else
 // touches the analysis. A stopped computation gives the rows counted so far.
 [[nodiscard]] std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &scope, int kind,
-                                                        const TStatsSettings &settings, const std::atomic<bool> &stop);
+                                                            const TStatsSettings &settings,
+                                                            const std::atomic<bool> &stop);
 
 } // namespace kf::ui

@@ -12,12 +12,12 @@ namespace kf::ui {
 
 TSummaryPage::TSummaryPage(std::vector<TSummaryColumn> columns, int percentColumn, const QStringList &radios,
                            QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto *top = new QHBoxLayout;
-    auto *hint = new QLabel(QStringLiteral("Hint: Double Click on desired list item to view files list in File Viewer"), this);
+    auto *hint = new QLabel(
+        QStringLiteral("Hint: Double Click on desired list item to view files list in File Viewer"), this);
     QFont bold = hint->font();
     bold.setBold(true);
     hint->setFont(bold);
@@ -51,8 +51,9 @@ TSummaryPage::TSummaryPage(std::vector<TSummaryColumn> columns, int percentColum
     for (size_t c = 0; c < cols.size(); ++c)
         mList->header()->resizeSection(static_cast<int>(c), cols[c].width);
     if (percentColumn >= 0)
-        mList->setItemDelegateForColumn(percentColumn, new TBarDelegate(TBarDelegate::Kind::Percent,
-                                                                        TSummaryTableModel::PercentRole, mList));
+        mList->setItemDelegateForColumn(
+            percentColumn,
+            new TBarDelegate(TBarDelegate::Kind::Percent, TSummaryTableModel::PercentRole, mList));
     connect(mList->header(), &QHeaderView::sectionClicked, this, &TSummaryPage::SortClicked);
     connect(mList, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -66,22 +67,19 @@ TSummaryPage::TSummaryPage(std::vector<TSummaryColumn> columns, int percentColum
     layout->addWidget(mList, 1);
 }
 
-int TSummaryPage::Kind() const
-{
+int TSummaryPage::Kind() const {
     for (size_t i = 0; i < mRadios.size(); ++i)
         if (mRadios[i]->isChecked())
             return static_cast<int>(i);
     return 0;
 }
 
-void TSummaryPage::SetKind(int kind)
-{
+void TSummaryPage::SetKind(int kind) {
     if (kind >= 0 && static_cast<size_t>(kind) < mRadios.size())
         mRadios[static_cast<size_t>(kind)]->setChecked(true);
 }
 
-void TSummaryPage::SetNote(const QString &note)
-{
+void TSummaryPage::SetNote(const QString &note) {
     mNote->setText(note);
     mNote->setVisible(!note.isEmpty());
 }

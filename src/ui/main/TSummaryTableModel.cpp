@@ -7,40 +7,38 @@
 
 namespace kf::ui {
 
-TSummaryTableModel::TSummaryTableModel(std::vector<TSummaryColumn> columns, int percentColumn, QObject *parent)
-    : QAbstractTableModel(parent), mColumns(std::move(columns)), mPercentColumn(percentColumn)
-{
-}
+TSummaryTableModel::TSummaryTableModel(std::vector<TSummaryColumn> columns, int percentColumn,
+                                       QObject *parent)
+    : QAbstractTableModel(parent), mColumns(std::move(columns)), mPercentColumn(percentColumn) {}
 
-void TSummaryTableModel::SetRows(std::vector<TSummaryRowView> rows, double total)
-{
+void TSummaryTableModel::SetRows(std::vector<TSummaryRowView> rows, double total) {
     beginResetModel();
     mRows = std::move(rows);
     mTotal = total;
     endResetModel();
 }
 
-void TSummaryTableModel::Clear() { SetRows({}, 0); }
+void TSummaryTableModel::Clear() {
+    SetRows({}, 0);
+}
 
-const TSummaryRowView *TSummaryTableModel::Row(int row) const
-{
+const TSummaryRowView *TSummaryTableModel::Row(int row) const {
     return row >= 0 && static_cast<size_t>(row) < mRows.size() ? &mRows[static_cast<size_t>(row)] : nullptr;
 }
 
-double TSummaryTableModel::Share(double value, double total) { return total != 0 ? value * 100.0 / total : 0; }
+double TSummaryTableModel::Share(double value, double total) {
+    return total != 0 ? value * 100.0 / total : 0;
+}
 
-int TSummaryTableModel::rowCount(const QModelIndex &parent) const
-{
+int TSummaryTableModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(mRows.size());
 }
 
-int TSummaryTableModel::columnCount(const QModelIndex &parent) const
-{
+int TSummaryTableModel::columnCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : static_cast<int>(mColumns.size());
 }
 
-QVariant TSummaryTableModel::data(const QModelIndex &index, int role) const
-{
+QVariant TSummaryTableModel::data(const QModelIndex &index, int role) const {
     const TSummaryRowView *row = index.isValid() ? Row(index.row()) : nullptr;
     if (!row || index.column() >= columnCount())
         return {};
@@ -48,7 +46,8 @@ QVariant TSummaryTableModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         if (c == mPercentColumn)
-            return FormatFixed(Share(row->value, mTotal), 2, QLocale().decimalPoint().at(0)) + QStringLiteral(" %");
+            return FormatFixed(Share(row->value, mTotal), 2, QLocale().decimalPoint().at(0)) +
+                   QStringLiteral(" %");
         return c < row->texts.size() ? row->texts[c] : QString();
     case PercentRole:
         return Share(row->value, mTotal);
@@ -62,8 +61,7 @@ QVariant TSummaryTableModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant TSummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant TSummaryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return {};
     if (role == Qt::DisplayRole)

@@ -16,9 +16,9 @@ struct TSummaryColumn {
 };
 
 struct TSummaryRowView {
-    QStringList texts;   // one per column; the percentage column's text is made here
-    double value = 0;    // what the percentage column shows a share of (bytes)
-    int32_t icon = -1;   // an icon table index for the first column, or none
+    QStringList texts; // one per column; the percentage column's text is made here
+    double value = 0;  // what the percentage column shows a share of (bytes)
+    int32_t icon = -1; // an icon table index for the first column, or none
     bool ownIcons = false;
 };
 

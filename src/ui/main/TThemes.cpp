@@ -24,8 +24,7 @@ constexpr ThemeColours kThemes[kThemeCount] = {
     {"Sapphire", 0x1f2a3a, 0x172130, 0x1c2838, 0x2a3a52, 0x3f8fe0, 0xe6edf6, 0xffffff},
 };
 
-QPalette PaletteOf(const ThemeColours &t)
-{
+QPalette PaletteOf(const ThemeColours &t) {
     QPalette pal;
     const QColor text(t.text);
     pal.setColor(QPalette::Window, QColor(t.window));
@@ -49,13 +48,11 @@ QPalette PaletteOf(const ThemeColours &t)
 }
 } // namespace
 
-QString ThemeCaption(int theme)
-{
+QString ThemeCaption(int theme) {
     return theme >= 0 && theme < kThemeCount ? QString::fromLatin1(kThemes[theme].caption) : QString();
 }
 
-bool SetTheme(int theme)
-{
+bool SetTheme(int theme) {
     if (theme < 0 || theme >= kThemeCount)
         return false;
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)

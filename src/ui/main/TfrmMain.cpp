@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "common/TOptions.h"
 #include "common/TCmdAnalyze.h"
+#include "common/TOptions.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmAbout.h"
 #include "ui/dialogs/TfrmTip.h"
@@ -37,8 +37,7 @@ namespace kf::ui {
 
 namespace {
 // Display settings a fresh settings record leaves blank.
-void FillDisplayDefaults()
-{
+void FillDisplayDefaults() {
     TOptions &o = Options();
     if (o.sSizeType.isEmpty())
         o.sSizeType = QStringLiteral("GEN");
@@ -50,8 +49,7 @@ void FillDisplayDefaults()
 
 } // namespace
 
-TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
-{
+TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     PrepareIconTheme();
     FillDisplayDefaults();
     setWindowTitle(QStringLiteral("Kestrafold Personal"));
@@ -99,8 +97,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     }
 }
 
-TfrmMain::~TfrmMain()
-{
+TfrmMain::~TfrmMain() {
     if (mWorkerThread) {
         if (daTemp)
             daTemp->Terminated = true;
@@ -122,8 +119,7 @@ TfrmMain::~TfrmMain()
     FreeReports();
 }
 
-void TfrmMain::BuildLayout()
-{
+void TfrmMain::BuildLayout() {
     // Left pane: small toolbar, folder tree, drive list.
     pnlFolderTree = new QWidget(this);
     auto *left = new QVBoxLayout(pnlFolderTree);
@@ -170,7 +166,9 @@ void TfrmMain::BuildLayout()
     details->addLayout(sPanel5);
     lvwFolders = new QTreeView(tsDetails);
     mFolderModel = new TFolderContentsModel(this);
-    mFolderModel->renameHandler = [this](TFoldInfo *rec, const QString &name) { return RenameRecord(rec, name); };
+    mFolderModel->renameHandler = [this](TFoldInfo *rec, const QString &name) {
+        return RenameRecord(rec, name);
+    };
     lvwFolders->setModel(mFolderModel);
     lvwFolders->setRootIsDecorated(false);
     lvwFolders->setUniformRowHeights(true);
@@ -179,9 +177,9 @@ void TfrmMain::BuildLayout()
     lvwFolders->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwFolders->setContextMenuPolicy(Qt::CustomContextMenu);
-    lvwFolders->setItemDelegateForColumn(colPercent,
-                                         new TBarDelegate(TBarDelegate::Kind::Percent, TFolderContentsModel::PercentRole,
-                                                          lvwFolders));
+    lvwFolders->setItemDelegateForColumn(
+        colPercent,
+        new TBarDelegate(TBarDelegate::Kind::Percent, TFolderContentsModel::PercentRole, lvwFolders));
     lvwFolders->header()->setSectionsClickable(true);
     lvwFolders->header()->setSortIndicatorShown(true);
     lvwFolders->header()->setStretchLastSection(false);
@@ -207,24 +205,39 @@ void TfrmMain::BuildLayout()
           C{"Size on Disk", 100, true}},
          2,
          {}},
-        {"Attributes", {C{"Attribute", 110}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}}, -1, {}},
+        {"Attributes",
+         {C{"Attribute", 110}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}},
+         -1,
+         {}},
         {"File Size",
-         {C{"Size Range", 150}, C{"Files", 90, true}, C{"Percent", 70}, C{"Size", 110, true}, C{"Size on Disk", 110, true}},
+         {C{"Size Range", 150}, C{"Files", 90, true}, C{"Percent", 70}, C{"Size", 110, true},
+          C{"Size on Disk", 110, true}},
          2,
          {}},
-        {"File Date", {C{"Date Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}}, -1, dates},
-        {"File Time", {C{"Time Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}}, -1, dates},
+        {"File Date",
+         {C{"Date Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}},
+         -1,
+         dates},
+        {"File Time",
+         {C{"Time Range", 150}, C{"Files", 90, true}, C{"Size", 110, true}, C{"Size on Disk", 110, true}},
+         -1,
+         dates},
         {"File Ownership",
-         {C{"Owner Name", 120}, C{"Domain Name", 120}, C{"Files", 70, true}, C{"Percent", 80}, C{"Size", 100, true},
-          C{"Size on Disk", 100, true}},
+         {C{"Owner Name", 120}, C{"Domain Name", 120}, C{"Files", 70, true}, C{"Percent", 80},
+          C{"Size", 100, true}, C{"Size on Disk", 100, true}},
          3,
          {}},
-        {"Custom Types Summary", {C{"Type", 250}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}}, -1, {}},
+        {"Custom Types Summary",
+         {C{"Type", 250}, C{"Files", 70, true}, C{"Size", 100, true}, C{"Size on Disk", 100, true}},
+         -1,
+         {}},
         {"All Folders and SubFolders List",
-         {C{"Name", 150}, C{"Path", 300}, C{"% of Parent", 80}, C{"Size", 100, true}, C{"Size on Disk", 100, true},
-          C{"Files", 50, true}, C{"Folders", 50, true}, C{"Last Modified", 130}},
+         {C{"Name", 150}, C{"Path", 300}, C{"% of Parent", 80}, C{"Size", 100, true},
+          C{"Size on Disk", 100, true}, C{"Files", 50, true}, C{"Folders", 50, true},
+          C{"Last Modified", 130}},
          2,
-         {QStringLiteral("All Folders"), QStringLiteral("Empty Folders"), QStringLiteral("Non-Empty Folders")}},
+         {QStringLiteral("All Folders"), QStringLiteral("Empty Folders"),
+          QStringLiteral("Non-Empty Folders")}},
     };
     for (int i = 0; i < 8; ++i) {
         mPages[i] = new TSummaryPage(specs[i].columns, specs[i].percent, specs[i].radios, pcMain);
@@ -258,10 +271,13 @@ void TfrmMain::BuildLayout()
     pnlProg->setAutoFillBackground(true);
     auto *prog = new QHBoxLayout(pnlProg);
     auto *picture = new QLabel(pnlProg);
-    picture->setPixmap(ThemeIcon(QStringLiteral("appointment-soon"), QStringLiteral("…"), QColor(70, 120, 190)).pixmap(47, 47));
-    lblProg = new QLabel(QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
-                                        "more time if you have too many files."),
-                         pnlProg);
+    picture->setPixmap(
+        ThemeIcon(QStringLiteral("appointment-soon"), QStringLiteral("…"), QColor(70, 120, 190))
+            .pixmap(47, 47));
+    lblProg = new QLabel(
+        QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
+                       "more time if you have too many files."),
+        pnlProg);
     lblProg->setWordWrap(true);
     prog->addWidget(picture);
     prog->addWidget(lblProg, 1);
@@ -269,8 +285,7 @@ void TfrmMain::BuildLayout()
     pnlProg->hide();
 }
 
-void TfrmMain::BuildToolbars()
-{
+void TfrmMain::BuildToolbars() {
     pnlTB = addToolBar(QStringLiteral("Toolbar"));
     pnlTB->setObjectName(QStringLiteral("pnlTB"));
     pnlTB->setMovable(false);
@@ -311,13 +326,12 @@ void TfrmMain::BuildToolbars()
     add(act.actUserGuide, true);
     add(act.actExit, true);
 
-    for (QAction *a : {act.actSortFile, act.actSortSize, act.actFTPFileSize, act.actFTPAlSize, act.actFTPFCount,
-                       act.actFTPPer, act.actFTPNoPref, act.actUp})
+    for (QAction *a : {act.actSortFile, act.actSortSize, act.actFTPFileSize, act.actFTPAlSize,
+                       act.actFTPFCount, act.actFTPPer, act.actFTPNoPref, act.actUp})
         pnlSmallTB->addAction(a);
 }
 
-void TfrmMain::BuildMenus()
-{
+void TfrmMain::BuildMenus() {
     QMenuBar *bar = menuBar();
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(act.actScan);
@@ -396,13 +410,12 @@ void TfrmMain::BuildMenus()
     help->addAction(act.actAbout);
 }
 
-void TfrmMain::BuildContextMenus()
-{
+void TfrmMain::BuildContextMenus() {
     popListView = new QMenu(this);
     popListView->addAction(act.actViewAllFiles);
     popListView->addSeparator();
-    popListView->addActions({act.actOpen, act.actOpenWith, act.actOpenExp, act.actCmdPrompt, act.actNewFolder,
-                             act.actFilePrev});
+    popListView->addActions(
+        {act.actOpen, act.actOpenWith, act.actOpenExp, act.actCmdPrompt, act.actNewFolder, act.actFilePrev});
     popListView->addSeparator();
     popListView->addActions({act.actAddZip, act.actDelBin, act.actCopy, act.actMove, act.actRename});
     popListView->addSeparator();
@@ -443,8 +456,7 @@ void TfrmMain::BuildContextMenus()
     });
 }
 
-void TfrmMain::ConnectActions()
-{
+void TfrmMain::ConnectActions() {
     connect(act.actScan, &QAction::triggered, this, &TfrmMain::AnalyzeDrive);
     connect(act.actStopScan, &QAction::triggered, this, &TfrmMain::StopScan);
     connect(act.actExit, &QAction::triggered, this, &QWidget::close);
@@ -464,8 +476,11 @@ void TfrmMain::ConnectActions()
             lvwFolders->clearSelection();
     });
     connect(act.actFoldTree, &QAction::toggled, this, [this](bool on) { pnlFolderTree->setVisible(on); });
-    const std::pair<QAction *, const char *> units[] = {
-        {act.actAuto, "GEN"}, {act.actBytes, "B"}, {act.actKBytes, "KB"}, {act.actMBytes, "MB"}, {act.actGBytes, "GB"}};
+    const std::pair<QAction *, const char *> units[] = {{act.actAuto, "GEN"},
+                                                        {act.actBytes, "B"},
+                                                        {act.actKBytes, "KB"},
+                                                        {act.actMBytes, "MB"},
+                                                        {act.actGBytes, "GB"}};
     for (const auto &[a, unit] : units) {
         const QString u = QLatin1String(unit);
         connect(a, &QAction::triggered, this, [this, u] { SetSizeUnit(u); });
@@ -499,11 +514,16 @@ void TfrmMain::ConnectActions()
             Message(QStringLiteral("No terminal program could be started."));
     });
 
-    connect(act.actUserGuide, &QAction::triggered, this, [this] { ShowDocument(QStringLiteral("usermanual.pdf")); });
-    connect(act.actWhatNew, &QAction::triggered, this, [this] { ShowDocument(QStringLiteral("whatsnew.txt")); });
-    connect(act.actContSupp, &QAction::triggered, this, [this] { ShowDocument(QStringLiteral("contact.html")); });
-    connect(act.actVideoDemo, &QAction::triggered, this, [this] { ShowDocument(QStringLiteral("videodemo.html")); });
-    connect(act.actTutorials, &QAction::triggered, this, [this] { ShowDocument(QStringLiteral("tutorials.html")); });
+    connect(act.actUserGuide, &QAction::triggered, this,
+            [this] { ShowDocument(QStringLiteral("usermanual.pdf")); });
+    connect(act.actWhatNew, &QAction::triggered, this,
+            [this] { ShowDocument(QStringLiteral("whatsnew.txt")); });
+    connect(act.actContSupp, &QAction::triggered, this,
+            [this] { ShowDocument(QStringLiteral("contact.html")); });
+    connect(act.actVideoDemo, &QAction::triggered, this,
+            [this] { ShowDocument(QStringLiteral("videodemo.html")); });
+    connect(act.actTutorials, &QAction::triggered, this,
+            [this] { ShowDocument(QStringLiteral("tutorials.html")); });
     connect(act.actGetStart, &QAction::triggered, this, [this] {
         TfrmTip tip(this, true);
         tip.exec();
@@ -532,8 +552,7 @@ void TfrmMain::ConnectActions()
         });
 }
 
-void TfrmMain::InitSettings()
-{
+void TfrmMain::InitSettings() {
     QTreeWidgetItem *root = tvwFolders->AddRoot();
     root->setExpanded(true);
     const QString unit = Options().sSizeType;
@@ -545,33 +564,30 @@ void TfrmMain::InitSettings()
     act.actFoldTree->setChecked(pnlFolderTree->isVisibleTo(this));
 }
 
-void TfrmMain::Message(const QString &text)
-{
+void TfrmMain::Message(const QString &text) {
     if (messageSink)
         messageSink(text);
     else
         QMessageBox::information(this, QStringLiteral("Message"), text);
 }
 
-bool TfrmMain::NeedAnalysis()
-{
+bool TfrmMain::NeedAnalysis() {
     if (mFolderModel->rowCount() > 0)
         return false;
     Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
     return true;
 }
 
-void TfrmMain::ShowDocument(const QString &name)
-{
+void TfrmMain::ShowDocument(const QString &name) {
     const QString path = InstalledDocument(name);
     if (path.isEmpty())
-        Message(QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
+        Message(
+            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
     else if (!OpenWithDesktop(path))
         Message(QStringLiteral("No program is set up to open \"%1\".").arg(name));
 }
 
-void TfrmMain::SetSizeUnit(const QString &unit)
-{
+void TfrmMain::SetSizeUnit(const QString &unit) {
     const QString old = Options().sSizeType;
     if (edPath.empty()) {
         // Nothing selected: the setting and the tick stay as they were.
@@ -589,30 +605,28 @@ void TfrmMain::SetSizeUnit(const QString &unit)
     UpdateTreeView();
 }
 
-void TfrmMain::SetTreeFilter(int filter)
-{
+void TfrmMain::SetTreeFilter(int filter) {
     Options().iTreeFilter = filter;
     UpdateTreeView();
 }
 
-void TfrmMain::SetTreeSort(int sort)
-{
+void TfrmMain::SetTreeSort(int sort) {
     Options().iTreeSort = sort;
     tvwFolders->SortAll();
 }
 
-void TfrmMain::ApplyTheme(int theme)
-{
+void TfrmMain::ApplyTheme(int theme) {
     if (!SetTheme(theme))
         return;
     Options().iTheme = theme;
     act.actTheme[theme]->setChecked(true);
 }
 
-void TfrmMain::UpdateTreeView() { tvwFolders->UpdateTreeView(); }
+void TfrmMain::UpdateTreeView() {
+    tvwFolders->UpdateTreeView();
+}
 
-void TfrmMain::ShowPnlProg(const QString &text)
-{
+void TfrmMain::ShowPnlProg(const QString &text) {
     lblProg->setText(text);
     pnlProg->move((width() - pnlProg->width()) / 2, (height() - pnlProg->height()) / 2);
     pnlProg->raise();
@@ -620,17 +634,17 @@ void TfrmMain::ShowPnlProg(const QString &text)
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmMain::HidePnlProg() { pnlProg->hide(); }
+void TfrmMain::HidePnlProg() {
+    pnlProg->hide();
+}
 
-void TfrmMain::resizeEvent(QResizeEvent *event)
-{
+void TfrmMain::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
     if (pnlProg)
         pnlProg->move((width() - pnlProg->width()) / 2, (height() - pnlProg->height()) / 2);
 }
 
-void TfrmMain::closeEvent(QCloseEvent *event)
-{
+void TfrmMain::closeEvent(QCloseEvent *event) {
     if (mScanThread) {
         // Closing ends the running scan first; its records are released with the window.
         if (daTemp)
@@ -641,13 +655,11 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     Q_EMIT Closed();
 }
 
-QString TfrmMain::StatusText(int panel) const
-{
+QString TfrmMain::StatusText(int panel) const {
     return panel >= 0 && panel < 6 ? sbrPanels[panel]->text() : QString();
 }
 
-QRadioButton *TfrmMain::ViewFilter(int which) const
-{
+QRadioButton *TfrmMain::ViewFilter(int which) const {
     return which == 1 ? rbFilesOnly : which == 2 ? rbFoldersOnly : rbAllFiles;
 }
 

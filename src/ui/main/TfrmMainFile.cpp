@@ -28,8 +28,7 @@ const QStringList kExportFilters{QStringLiteral("HTML Files (*.html)"), QStringL
                                  QStringLiteral("XML Files (*.xml)")};
 } // namespace
 
-void TfrmMain::RunWorker(std::function<void()> work, std::function<void()> done)
-{
+void TfrmMain::RunWorker(std::function<void()> work, std::function<void()> done) {
     QThread *thread = QThread::create(std::move(work));
     mWorkerThread = thread;
     connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)] {
@@ -41,8 +40,7 @@ void TfrmMain::RunWorker(std::function<void()> work, std::function<void()> done)
     thread->start();
 }
 
-void TfrmMain::SaveAnalysis()
-{
+void TfrmMain::SaveAnalysis() {
     if (IsBusy())
         return;
     if (!daCur) {
@@ -54,7 +52,8 @@ void TfrmMain::SaveAnalysis()
         if (saveFileChooser) {
             target = saveFileChooser();
         } else {
-            target = QFileDialog::getSaveFileName(this, QStringLiteral("Save to disk"), QDir::homePath(), kSavedFilter);
+            target = QFileDialog::getSaveFileName(this, QStringLiteral("Save to disk"), QDir::homePath(),
+                                                  kSavedFilter);
             if (!target.isEmpty() && QFileInfo(target).suffix().isEmpty())
                 target += QStringLiteral(".mxf");
         }
@@ -74,19 +73,20 @@ void TfrmMain::SaveAnalysis()
                   HidePnlProg();
                   SetBusy(false);
                   Message(*saved ? QStringLiteral("Disk report saved to file : ") + target
-                                 : QStringLiteral("The disk report was not saved: %1").arg(QString::fromStdString(*error)));
+                                 : QStringLiteral("The disk report was not saved: %1")
+                                       .arg(QString::fromStdString(*error)));
               });
 }
 
-void TfrmMain::LoadAnalysis()
-{
+void TfrmMain::LoadAnalysis() {
     if (IsBusy())
         return;
     QString source;
     if (openFileChooser)
         source = openFileChooser();
     else
-        source = QFileDialog::getOpenFileName(this, QStringLiteral("Load from disk"), QDir::homePath(), kSavedFilter);
+        source = QFileDialog::getOpenFileName(this, QStringLiteral("Load from disk"), QDir::homePath(),
+                                              kSavedFilter);
     if (source.isEmpty())
         return;
     auto engine = std::make_shared<std::unique_ptr<TKestrafold>>(std::make_unique<TKestrafold>());
@@ -149,8 +149,7 @@ void TfrmMain::LoadAnalysis()
               });
 }
 
-void TfrmMain::ExportToFile()
-{
+void TfrmMain::ExportToFile() {
     if (IsBusy())
         return;
     if (mReports.empty() || !daCur) {
@@ -165,9 +164,10 @@ void TfrmMain::ExportToFile()
     if (exportFileChooser) {
         chosen = exportFileChooser(formatIndex);
     } else {
-        const QString start = QDir(Options().registry.sDefExpPath).exists() && !Options().registry.sDefExpPath.isEmpty()
-                                  ? Options().registry.sDefExpPath
-                                  : QDir::homePath();
+        const QString start =
+            QDir(Options().registry.sDefExpPath).exists() && !Options().registry.sDefExpPath.isEmpty()
+                ? Options().registry.sDefExpPath
+                : QDir::homePath();
         QString filter = kExportFilters[std::clamp(mExportFormat, 0, 2)];
         chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Export report"), start,
                                               kExportFilters.join(QStringLiteral(";;")), &filter);
@@ -176,7 +176,7 @@ void TfrmMain::ExportToFile()
     if (chosen.isEmpty())
         return;
     mExportFormat = std::clamp(formatIndex, 0, 2);
-    const TReportFormat format = mExportFormat == 0 ? TReportFormat::HTML
+    const TReportFormat format = mExportFormat == 0   ? TReportFormat::HTML
                                  : mExportFormat == 1 ? TReportFormat::CSV
                                                       : TReportFormat::XML;
     const QString fileName = ReportFileName(chosen, format);

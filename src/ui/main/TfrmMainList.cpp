@@ -30,28 +30,24 @@
 namespace kf::ui {
 
 namespace {
-void ClearComputedFlags()
-{
+void ClearComputedFlags() {
     TOptions &o = Options();
     o.bExtScanned = o.bAttrScanned = o.bSizeScanned = o.bDateScanned = o.bTimeScanned = o.bOwnerScanned =
         o.bSpScanned = o.bAllFoldScanned = false;
 }
 
-QString StatusSize(double v)
-{
+QString StatusSize(double v) {
     const TOptions &o = Options();
     return SizeText(o.sSBSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v);
 }
 
 // The parent folder's path of a record (where its entry is listed), ending with "/".
-std::string ParentPathOf(const TKestrafold &engine, const TFoldInfo *rec)
-{
+std::string ParentPathOf(const TKestrafold &engine, const TFoldInfo *rec) {
     return rec->PFoldInfo ? engine.GetPath(rec->PFoldInfo) : engine.sDrive;
 }
 } // namespace
 
-void TfrmMain::ReadFolders()
-{
+void TfrmMain::ReadFolders() {
     QTreeWidgetItem *node = tvwFolders->currentItem();
     if (!daCur || mReports.empty() || !node || TFolderTree::KindOf(node) == NodeKind::Root || IsBusy())
         return;
@@ -91,20 +87,21 @@ void TfrmMain::ReadFolders()
             rec->fPercent = percentOf(rec);
             rec->bPerCalculated = true;
         }
-        if ((foldersOnly && rec->isFolder()) || (filesOnly && !rec->isFolder()) || (!filesOnly && !foldersOnly))
+        if ((foldersOnly && rec->isFolder()) || (filesOnly && !rec->isFolder()) ||
+            (!filesOnly && !foldersOnly))
             rows.push_back(rec);
     }
     const TOptions &o = Options();
     mFolderModel->SetRows(daCur, std::move(rows), o.iLVSort[1], o.iLVSortOrder[1] == 1);
-    lvwFolders->header()->setSortIndicator(o.iLVSort[1], o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    lvwFolders->header()->setSortIndicator(o.iLVSort[1],
+                                           o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
     lvwDrives->FillDriveList();
     UpdateStatus();
     QApplication::restoreOverrideCursor();
     ShowSummary(pcMain->currentIndex() - 1);
 }
 
-void TfrmMain::UpdateStatus()
-{
+void TfrmMain::UpdateStatus() {
     double size = 0, onDisk = 0;
     quint64 files = 0, folders = 0;
     for (const TFoldInfo *rec : mFolderModel->Rows()) {
@@ -124,19 +121,18 @@ void TfrmMain::UpdateStatus()
     sbrPanels[4]->setText(QStringLiteral("Folders: ") + QString::number(folders));
 }
 
-void TfrmMain::OnSortClicked(int column)
-{
+void TfrmMain::OnSortClicked(int column) {
     if (IsBusy())
         return;
     TOptions &o = Options();
     o.iLVSortOrder[1] = o.iLVSortOrder[1] == 1 ? 0 : 1;
     o.iLVSort[1] = column;
     mFolderModel->Sort(column, o.iLVSortOrder[1] == 1);
-    lvwFolders->header()->setSortIndicator(column, o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    lvwFolders->header()->setSortIndicator(column,
+                                           o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-TFoldInfo *TfrmMain::SelectedRow() const
-{
+TFoldInfo *TfrmMain::SelectedRow() const {
     const QModelIndex current = lvwFolders->currentIndex();
     if (current.isValid() && lvwFolders->selectionModel()->isRowSelected(current.row(), {}))
         return mFolderModel->RecordAt(current.row());
@@ -144,15 +140,13 @@ TFoldInfo *TfrmMain::SelectedRow() const
     return rows.isEmpty() ? nullptr : mFolderModel->RecordAt(rows.front().row());
 }
 
-QString TfrmMain::SelectedRowPath() const
-{
+QString TfrmMain::SelectedRowPath() const {
     const TFoldInfo *rec = SelectedRow();
     const TKestrafold *engine = mFolderModel->Engine();
     return rec && engine ? QFile::decodeName(QByteArray::fromStdString(engine->FullName(rec))) : QString();
 }
 
-void TfrmMain::OpenSelected()
-{
+void TfrmMain::OpenSelected() {
     if (NeedAnalysis())
         return;
     TFoldInfo *rec = SelectedRow();
@@ -175,8 +169,7 @@ void TfrmMain::OpenSelected()
     }
 }
 
-void TfrmMain::RenameSelected()
-{
+void TfrmMain::RenameSelected() {
     if (NeedAnalysis())
         return;
     const TFoldInfo *rec = SelectedRow();
@@ -191,8 +184,7 @@ void TfrmMain::RenameSelected()
     lvwFolders->edit(index);
 }
 
-bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName)
-{
+bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
     TKestrafold *engine = const_cast<TKestrafold *>(mFolderModel->Engine());
     if (!engine || IsBusy() || Options().iEditStatus != 1)
         return false;
@@ -212,10 +204,12 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName)
         return false;
     }
     if (const int err = RenameNoReplace(from, to); err != 0) {
-        Message(err == EEXIST ? QStringLiteral("Cannot rename \"%1\" to \"%2\": an item of that name already exists.")
-                                    .arg(DisplayName(rec->sName()), newName)
-                              : QStringLiteral("Cannot rename \"%1\" to \"%2\": %3.")
-                                    .arg(DisplayName(rec->sName()), newName, QString::fromLocal8Bit(std::strerror(err))));
+        Message(
+            err == EEXIST
+                ? QStringLiteral("Cannot rename \"%1\" to \"%2\": an item of that name already exists.")
+                      .arg(DisplayName(rec->sName()), newName)
+                : QStringLiteral("Cannot rename \"%1\" to \"%2\": %3.")
+                      .arg(DisplayName(rec->sName()), newName, QString::fromLocal8Bit(std::strerror(err))));
         return false;
     }
 
@@ -234,7 +228,8 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName)
                 oldRow->ASize -= rec->cASize;
                 if (oldRow->Files <= 0) {
                     auto &rows = engine->ExtList;
-                    rows.erase(std::remove_if(rows.begin(), rows.end(), [oldRow](const auto &r) { return r.get() == oldRow; }),
+                    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                              [oldRow](const auto &r) { return r.get() == oldRow; }),
                                rows.end());
                 }
             }
@@ -261,8 +256,7 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName)
     return true;
 }
 
-void TfrmMain::OnListContextMenu(const QPoint &pos)
-{
+void TfrmMain::OnListContextMenu(const QPoint &pos) {
     if (IsBusy())
         return;
     const QModelIndex at = lvwFolders->indexAt(pos);
@@ -282,8 +276,8 @@ void TfrmMain::OnListContextMenu(const QPoint &pos)
 namespace {
 // Widths: decimal integers separated by ","; visibility: "0" hides the column of its place.
 // Malformed or missing entries leave a column as it is.
-void ApplyLayout(QTreeView *list, int columns, const QString &widthsText, const QString &visibleText, int hiddenByDefault)
-{
+void ApplyLayout(QTreeView *list, int columns, const QString &widthsText, const QString &visibleText,
+                 int hiddenByDefault) {
     const QStringList widths = widthsText.split(QLatin1Char(','));
     const QStringList visible = visibleText.split(QLatin1Char(','));
     for (int c = 0; c < columns; ++c) {
@@ -291,16 +285,16 @@ void ApplyLayout(QTreeView *list, int columns, const QString &widthsText, const 
         const int w = c < widths.size() ? widths[c].trimmed().toInt(&ok) : 0;
         if (ok && w > 0 && w < 4000)
             list->header()->resizeSection(c, w);
-        const bool hide = visibleText.trimmed().isEmpty() ? c == hiddenByDefault
-                                                          : c < visible.size() && visible[c].trimmed() == QLatin1String("0");
+        const bool hide = visibleText.trimmed().isEmpty()
+                              ? c == hiddenByDefault
+                              : c < visible.size() && visible[c].trimmed() == QLatin1String("0");
         list->setColumnHidden(c, hide);
     }
 }
 
 // The stored widths with each shown column's current width; hidden columns keep theirs. A
 // blank text stays blank.
-void SaveLayout(const QTreeView *list, int columns, QString &stored)
-{
+void SaveLayout(const QTreeView *list, int columns, QString &stored) {
     if (stored.trimmed().isEmpty())
         return;
     QStringList old = stored.split(QLatin1Char(','));
@@ -313,8 +307,7 @@ void SaveLayout(const QTreeView *list, int columns, QString &stored)
 }
 } // namespace
 
-void TfrmMain::SetColumns()
-{
+void TfrmMain::SetColumns() {
     TReginfo &r = Options().registry;
     // Short names do not exist on Linux: that column starts hidden unless asked for.
     ApplyLayout(lvwFolders, kFolderColumns, r.sColWidths, r.sColVisible, colDosName);
@@ -322,8 +315,7 @@ void TfrmMain::SetColumns()
     ApplyLayout(all->List(), all->Model()->columnCount(), r.sAFColWidths, r.sAFColVisible, -1);
 }
 
-void TfrmMain::SaveWidths()
-{
+void TfrmMain::SaveWidths() {
     TReginfo &r = Options().registry;
     SaveLayout(lvwFolders, kFolderColumns, r.sColWidths);
     SaveLayout(mPages[7]->List(), mPages[7]->Model()->columnCount(), r.sAFColWidths);

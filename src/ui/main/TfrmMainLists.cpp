@@ -13,8 +13,7 @@
 
 namespace kf::ui {
 
-void TfrmMain::ShowFileList(const QString &title, std::vector<TFoldInfo *> files)
-{
+void TfrmMain::ShowFileList(const QString &title, std::vector<TFoldInfo *> files) {
     if (fileListSink) {
         fileListSink(title, files);
         return;
@@ -23,8 +22,7 @@ void TfrmMain::ShowFileList(const QString &title, std::vector<TFoldInfo *> files
     list.exec();
 }
 
-void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path)
-{
+void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path) {
     if (IsBusy())
         return;
     if (!daCur || mReports.empty()) {
@@ -40,8 +38,9 @@ void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path)
     auto files = std::make_shared<TFileList>();
     const QString title = path.empty() ? FilterTitle(key) : PathListTitle(path);
     SetBusy(true);
-    ShowPnlProg(QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
-                               "more time if you have too many files."));
+    ShowPnlProg(
+        QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
+                       "more time if you have too many files."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RunWorker(
         [scope, key, path, settings, files, this] {
@@ -56,16 +55,15 @@ void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path)
         });
 }
 
-void TfrmMain::ConnectFileLists()
-{
+void TfrmMain::ConnectFileLists() {
     const std::pair<QAction *, TFilterKey> lists[] = {
-        {act.actAllFiles, TFilterKey::ALLFILES},  {act.actFilesWE, TFilterKey::FILESWE},
-        {act.actBigFiles, TFilterKey::BIG},       {act.actOldFiles, TFilterKey::OLD},
+        {act.actAllFiles, TFilterKey::ALLFILES},    {act.actFilesWE, TFilterKey::FILESWE},
+        {act.actBigFiles, TFilterKey::BIG},         {act.actOldFiles, TFilterKey::OLD},
         {act.actCompFiles, TFilterKey::COMPRESSED}, {act.actJunkFiles, TFilterKey::JUNK},
-        {act.actZeroFiles, TFilterKey::ZFILES},   {act.actTempFiles, TFilterKey::TEMP},
+        {act.actZeroFiles, TFilterKey::ZFILES},     {act.actTempFiles, TFilterKey::TEMP},
         {act.actIntTempFiles, TFilterKey::NETTEMP}, {act.actImgFiles, TFilterKey::IMAGE},
-        {act.actAudFiles, TFilterKey::AUD},       {act.actVidFiles, TFilterKey::VID},
-        {act.actSameName, TFilterKey::DUPSN},     {act.actSameSize, TFilterKey::DUPSS},
+        {act.actAudFiles, TFilterKey::AUD},         {act.actVidFiles, TFilterKey::VID},
+        {act.actSameName, TFilterKey::DUPSN},       {act.actSameSize, TFilterKey::DUPSS},
         {act.actSameDate, TFilterKey::DUPSD}};
     for (const auto &[action, key] : lists) {
         const TFilterKey k = key;

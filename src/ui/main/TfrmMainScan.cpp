@@ -1,8 +1,8 @@
 // The main window's analyses: starting, stopping and removing them, and the busy state.
 
 #include <QApplication>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -25,10 +25,11 @@
 
 namespace kf::ui {
 
-bool TfrmMain::IsBusy() const { return Options().bScanning || Options().bRescanning; }
+bool TfrmMain::IsBusy() const {
+    return Options().bScanning || Options().bRescanning;
+}
 
-void TfrmMain::SetBusy(bool busy)
-{
+void TfrmMain::SetBusy(bool busy) {
     Options().bScanning = busy;
     if (busy) {
         mEnabledBeforeBusy.clear();
@@ -38,7 +39,8 @@ void TfrmMain::SetBusy(bool busy)
             mEnabledBeforeBusy[a] = a->isEnabled();
             a->setEnabled(false);
         }
-        for (QAction *a : {actTreeOpenExp, actTreeCmdPrompt, actDriveStart, actDriveOpenExp, actDriveCmdPrompt}) {
+        for (QAction *a :
+             {actTreeOpenExp, actTreeCmdPrompt, actDriveStart, actDriveOpenExp, actDriveCmdPrompt}) {
             mEnabledBeforeBusy[a] = a->isEnabled();
             a->setEnabled(false);
         }
@@ -61,8 +63,7 @@ void TfrmMain::SetBusy(bool busy)
     Q_EMIT BusyChanged(busy);
 }
 
-void TfrmMain::AnalyzeDrive()
-{
+void TfrmMain::AnalyzeDrive() {
     if (IsBusy())
         return;
     QString path;
@@ -78,8 +79,7 @@ void TfrmMain::AnalyzeDrive()
     CmdAnalyze(path);
 }
 
-void TfrmMain::CmdAnalyze(const QString &path)
-{
+void TfrmMain::CmdAnalyze(const QString &path) {
     if (IsBusy() || path.trimmed().isEmpty())
         return;
     const QString absolute = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
@@ -90,8 +90,9 @@ void TfrmMain::CmdAnalyze(const QString &path)
     SetBusy(true);
     daTemp = mAnalysis->Engine();
     frmProg = new TfrmProg(this);
-    frmProg->SetText(QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
-                                    "reports..."));
+    frmProg->SetText(
+        QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
+                       "reports..."));
     frmProg->SetProgress(DisplayName(mAnalysis->Path()), 0, 0);
     connect(frmProg, &TfrmProg::StopRequested, this, [this] {
         // Stop once: a second press finds no running scan.
@@ -110,16 +111,14 @@ void TfrmMain::CmdAnalyze(const QString &path)
     mScanThread->start();
 }
 
-void TfrmMain::PollProgress()
-{
+void TfrmMain::PollProgress() {
     if (!daTemp || !frmProg)
         return;
     const TScanProgress &p = daTemp->Progress();
     frmProg->SetProgress(DisplayName(p.CurrentPath()), p.cFiles.load(), p.cFolders.load());
 }
 
-void TfrmMain::ScanFinished()
-{
+void TfrmMain::ScanFinished() {
     mProgressTimer.stop();
     mScanThread->wait();
     delete mScanThread;
@@ -151,8 +150,7 @@ void TfrmMain::ScanFinished()
     Q_EMIT AnalysisFinished();
 }
 
-void TfrmMain::StopScan()
-{
+void TfrmMain::StopScan() {
     if (mSummaryThread) {
         mSummaryStop = true; // a summary being computed: stop it instead
         return;
@@ -165,15 +163,13 @@ void TfrmMain::StopScan()
     daTemp->Terminated = true;
 }
 
-void TfrmMain::StartSearchOnDrive()
-{
+void TfrmMain::StartSearchOnDrive() {
     const QString root = lvwDrives->SelectedRoot();
     if (lvwDrives->topLevelItemCount() > 0 && !root.isEmpty())
         CmdAnalyze(root);
 }
 
-void TfrmMain::RemoveReport()
-{
+void TfrmMain::RemoveReport() {
     QTreeWidgetItem *selected = tvwFolders->currentItem();
     if (IsBusy() || mReports.empty() || !selected || TFolderTree::KindOf(selected) == NodeKind::Root)
         return;
@@ -186,14 +182,16 @@ void TfrmMain::RemoveReport()
     mFolderModel->Clear();
     ClearSummaries();
     Options().bExtScanned = Options().bAttrScanned = Options().bSizeScanned = Options().bDateScanned =
-        Options().bTimeScanned = Options().bOwnerScanned = Options().bSpScanned = Options().bAllFoldScanned = false;
+        Options().bTimeScanned = Options().bOwnerScanned = Options().bSpScanned = Options().bAllFoldScanned =
+            false;
     {
         const QSignalBlocker quiet(tvwFolders);
         delete node;
         tvwFolders->setCurrentItem(nullptr);
     }
     daCur = nullptr;
-    const auto it = std::find_if(mReports.begin(), mReports.end(), [engine](const auto &r) { return r.get() == engine; });
+    const auto it =
+        std::find_if(mReports.begin(), mReports.end(), [engine](const auto &r) { return r.get() == engine; });
     if (it != mReports.end()) {
         (*it)->DeAnalyze();
         mReports.erase(it);
@@ -211,8 +209,7 @@ void TfrmMain::RemoveReport()
     QApplication::restoreOverrideCursor();
 }
 
-void TfrmMain::FreeReports()
-{
+void TfrmMain::FreeReports() {
     mFolderModel->Clear();
     ClearSummaries();
     {
@@ -226,8 +223,7 @@ void TfrmMain::FreeReports()
     mReports.clear();
 }
 
-void TfrmMain::OnTreeSelection(QTreeWidgetItem *item)
-{
+void TfrmMain::OnTreeSelection(QTreeWidgetItem *item) {
     if (!item || IsBusy() || TFolderTree::KindOf(item) == NodeKind::Root ||
         TFolderTree::KindOf(item) == NodeKind::Placeholder)
         return;
@@ -240,8 +236,7 @@ void TfrmMain::OnTreeSelection(QTreeWidgetItem *item)
         rbAllFiles->setChecked(true); // its toggle rebuilds the list
 }
 
-void TfrmMain::Up()
-{
+void TfrmMain::Up() {
     QTreeWidgetItem *selected = tvwFolders->currentItem();
     if (!selected) {
         Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
@@ -261,8 +256,7 @@ void TfrmMain::Up()
     tvwFolders->setFocus();
 }
 
-void TfrmMain::OnTreeContextMenu(const QPoint &pos)
-{
+void TfrmMain::OnTreeContextMenu(const QPoint &pos) {
     QTreeWidgetItem *item = tvwFolders->itemAt(pos);
     if (!item || IsBusy())
         return;
@@ -275,8 +269,7 @@ void TfrmMain::OnTreeContextMenu(const QPoint &pos)
     act.actRemTree->setEnabled(true);
 }
 
-void TfrmMain::OnDriveContextMenu(const QPoint &pos)
-{
+void TfrmMain::OnDriveContextMenu(const QPoint &pos) {
     if (IsBusy() || !lvwDrives->itemAt(pos))
         return;
     lvwDrives->setCurrentItem(lvwDrives->itemAt(pos));

@@ -23,8 +23,7 @@
 namespace kf::ui {
 
 namespace {
-bool &ComputedFlag(int page)
-{
+bool &ComputedFlag(int page) {
     TOptions &o = Options();
     bool *flags[kSummaryPages] = {&o.bExtScanned,  &o.bAttrScanned,  &o.bSizeScanned, &o.bDateScanned,
                                   &o.bTimeScanned, &o.bOwnerScanned, &o.bSpScanned,   &o.bAllFoldScanned};
@@ -32,8 +31,7 @@ bool &ComputedFlag(int page)
 }
 } // namespace
 
-void TfrmMain::ConnectSummaries()
-{
+void TfrmMain::ConnectSummaries() {
     for (int i = 0; i < kSummaryPages; ++i) {
         TSummaryPage *page = mPages[i];
         connect(page, &TSummaryPage::SortClicked, this, [this, i](int column) { OnSummarySort(i, column); });
@@ -43,14 +41,16 @@ void TfrmMain::ConnectSummaries()
         connect(page->List(), &QWidget::customContextMenuRequested, this, [this, i](const QPoint &pos) {
             if (IsBusy() || !mPages[i]->List()->indexAt(pos).isValid())
                 return;
-            (i == pageAllFolders ? popAllFold : popAna)->exec(mPages[i]->List()->viewport()->mapToGlobal(pos));
+            (i == pageAllFolders ? popAllFold : popAna)
+                ->exec(mPages[i]->List()->viewport()->mapToGlobal(pos));
         });
     }
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { ShowSummary(index - 1); });
 
     popAna = new QMenu(this);
-    connect(popAna->addAction(QStringLiteral("View files list")), &QAction::triggered, this,
-            [this] { OnSummaryActivated(pcMain->currentIndex() - 1, SelectedSummaryRow(pcMain->currentIndex() - 1)); });
+    connect(popAna->addAction(QStringLiteral("View files list")), &QAction::triggered, this, [this] {
+        OnSummaryActivated(pcMain->currentIndex() - 1, SelectedSummaryRow(pcMain->currentIndex() - 1));
+    });
     popAllFold = new QMenu(this);
     connect(popAllFold->addAction(QStringLiteral("&View files list")), &QAction::triggered, this,
             [this] { OnSummaryActivated(pageAllFolders, SelectedSummaryRow(pageAllFolders)); });
@@ -63,7 +63,8 @@ void TfrmMain::ConnectSummaries()
             return;
         std::string path = rows->FolderPath(static_cast<size_t>(row));
         if (parent)
-            path.resize(path.size() - std::min(path.size(), rows->FolderName(static_cast<size_t>(row)).size() + 1));
+            path.resize(path.size() -
+                        std::min(path.size(), rows->FolderName(static_cast<size_t>(row)).size() + 1));
         tvwFolders->BuildChildren(node);
         node->setExpanded(true);
         if (tvwFolders->OpenInFolderTree(node, path))
@@ -77,32 +78,34 @@ void TfrmMain::ConnectSummaries()
     auto rowPath = [this] {
         const int row = SelectedSummaryRow(pageAllFolders);
         const auto &rows = mSummaryRows[pageAllFolders];
-        return row >= 0 && rows ? QFile::decodeName(QByteArray::fromStdString(rows->FolderPath(static_cast<size_t>(row))))
-                                : QString();
+        return row >= 0 && rows
+                   ? QFile::decodeName(QByteArray::fromStdString(rows->FolderPath(static_cast<size_t>(row))))
+                   : QString();
     };
-    connect(popAllFold->addAction(QStringLiteral("Open in File &Manager")), &QAction::triggered, this, [this, rowPath] {
-        const QString path = rowPath();
-        if (!path.isEmpty() && !OpenWithDesktop(path))
-            Message(QStringLiteral("The folder could not be shown in a file manager."));
-    });
-    connect(popAllFold->addAction(QStringLiteral("Open Ter&minal Here")), &QAction::triggered, this, [this, rowPath] {
-        const QString path = rowPath();
-        if (!path.isEmpty() && !OpenTerminalIn(path))
-            Message(QStringLiteral("No terminal program could be started."));
-    });
+    connect(popAllFold->addAction(QStringLiteral("Open in File &Manager")), &QAction::triggered, this,
+            [this, rowPath] {
+                const QString path = rowPath();
+                if (!path.isEmpty() && !OpenWithDesktop(path))
+                    Message(QStringLiteral("The folder could not be shown in a file manager."));
+            });
+    connect(popAllFold->addAction(QStringLiteral("Open Ter&minal Here")), &QAction::triggered, this,
+            [this, rowPath] {
+                const QString path = rowPath();
+                if (!path.isEmpty() && !OpenTerminalIn(path))
+                    Message(QStringLiteral("No terminal program could be started."));
+            });
 }
 
-int TfrmMain::SelectedSummaryRow(int page) const
-{
+int TfrmMain::SelectedSummaryRow(int page) const {
     if (page < 0 || page >= kSummaryPages)
         return -1;
     const QModelIndex current = mPages[page]->List()->currentIndex();
-    return current.isValid() && mPages[page]->List()->selectionModel()->isRowSelected(current.row(), {}) ? current.row()
-                                                                                                          : -1;
+    return current.isValid() && mPages[page]->List()->selectionModel()->isRowSelected(current.row(), {})
+               ? current.row()
+               : -1;
 }
 
-void TfrmMain::ClearSummaries()
-{
+void TfrmMain::ClearSummaries() {
     for (int i = 0; i < kSummaryPages; ++i) {
         mPages[i]->Model()->Clear();
         mSummaryRows[i].reset();
@@ -110,8 +113,7 @@ void TfrmMain::ClearSummaries()
     }
 }
 
-void TfrmMain::ShowSummary(int page)
-{
+void TfrmMain::ShowSummary(int page) {
     if (page < 0 || page >= kSummaryPages || IsBusy() || !daCur)
         return;
     QTreeWidgetItem *node = tvwFolders->currentItem();
@@ -134,8 +136,9 @@ void TfrmMain::ShowSummary(int page)
     const int column = o.iLVSort[page + 2], order = o.iLVSortOrder[page + 2];
 
     SetBusy(true);
-    ShowPnlProg(QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
-                               "more time if you have too many files."));
+    ShowPnlProg(
+        QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
+                       "more time if you have too many files."));
     mSummaryStop = false;
     mSummaryThread = QThread::create([this, page, scope, kind, settings, column, order] {
         auto rows = FillSummary(page, scope, kind, settings, mSummaryStop);
@@ -147,8 +150,7 @@ void TfrmMain::ShowSummary(int page)
     mSummaryThread->start();
 }
 
-void TfrmMain::SummaryFinished(int page)
-{
+void TfrmMain::SummaryFinished(int page) {
     mSummaryThread->wait();
     delete mSummaryThread;
     mSummaryThread = nullptr;
@@ -171,8 +173,7 @@ void TfrmMain::SummaryFinished(int page)
         ShowSummary(pcMain->currentIndex() - 1);
 }
 
-void TfrmMain::OnSummarySort(int page, int column)
-{
+void TfrmMain::OnSummarySort(int page, int column) {
     auto &rows = mSummaryRows[page];
     if (IsBusy() || !rows || rows->Size() == 0)
         return;
@@ -181,12 +182,11 @@ void TfrmMain::OnSummarySort(int page, int column)
     o.iLVSort[page + 2] = column;
     rows->Sort(column, o.iLVSortOrder[page + 2]);
     mPages[page]->Model()->SetRows(rows->Views(), iTotSize);
-    mPages[page]->List()->header()->setSortIndicator(column, o.iLVSortOrder[page + 2] == 1 ? Qt::DescendingOrder
-                                                                                           : Qt::AscendingOrder);
+    mPages[page]->List()->header()->setSortIndicator(
+        column, o.iLVSortOrder[page + 2] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
-void TfrmMain::OnSummaryKind(int page, int kind)
-{
+void TfrmMain::OnSummaryKind(int page, int kind) {
     QTreeWidgetItem *node = tvwFolders->currentItem();
     if (!daCur || mReports.empty() || !node || TFolderTree::KindOf(node) == NodeKind::Root || IsBusy())
         return;
@@ -195,8 +195,7 @@ void TfrmMain::OnSummaryKind(int page, int kind)
     (void)kind; // the page reports it itself when computing
 }
 
-void TfrmMain::OnSummaryActivated(int page, int row)
-{
+void TfrmMain::OnSummaryActivated(int page, int row) {
     if (page < 0 || page >= kSummaryPages || row < 0 || IsBusy() || !daCur)
         return;
     const auto &rows = mSummaryRows[page];
@@ -208,7 +207,8 @@ void TfrmMain::OnSummaryActivated(int page, int row)
     const std::atomic<bool> stop{false};
     QString title;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::vector<TFoldInfo *> files = rows->Files(static_cast<size_t>(row), scope, TStatsSettings::FromOptions(), stop, title);
+    std::vector<TFoldInfo *> files =
+        rows->Files(static_cast<size_t>(row), scope, TStatsSettings::FromOptions(), stop, title);
     QApplication::restoreOverrideCursor();
     ShowFileList(title, std::move(files));
 }
