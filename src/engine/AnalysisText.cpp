@@ -198,6 +198,12 @@ void AppendNumberText(std::string &out, double value)
         return;
     }
     char buf[32];
+    // Whole numbers (every size) as plain integers, however large.
+    if (std::fabs(value) < 9.2e18 && value == std::trunc(value)) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+        out.append(buf, end);
+        return;
+    }
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
 }

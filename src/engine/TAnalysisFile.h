@@ -54,8 +54,9 @@ private:
 
 // Limits on what a load reads, so that a crafted archive cannot take the machine's memory.
 inline constexpr uint64_t kMaxDocumentBytes = 64ull << 30;
-// Deflate can shrink a document at most about 1000 times; our own documents stay far below
-// this, a "zip bomb" far above.
-inline constexpr uint64_t kMaxCompressionRatio = 250;
+// Deflate shrinks at most about 1000 times (our own documents: 5 to 400 times); a higher
+// ratio means another method built to blow up. Inflating bombs are stopped by the reader's
+// limit on one tag or text and by the loader's limit on the memory its records take.
+inline constexpr uint64_t kMaxCompressionRatio = 2000;
 
 } // namespace kf

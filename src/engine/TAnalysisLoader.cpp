@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -103,6 +104,7 @@ private:
     std::unordered_map<std::string, uint32_t> mTypes;
     uint32_t mFolderType = 0;
     std::string mName;
+    uint64_t mMemoryLimit = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
 };
 
 bool TLoader::RecordName(std::string &name)
@@ -234,6 +236,13 @@ bool TLoader::Start()
         if ((mFiles + mFolders) % 4096 == 0) {
             e.Progress().cFiles = mFiles;
             e.Progress().cFolders = mFolders;
+            // Records and list slots: a document that asks for more than half the machine's
+            // memory is refused rather than allowed to take it all.
+            if (e.Arena().BytesReserved() + (mFiles + mFolders) * 16 > mMemoryLimit) {
+                error = "line " + std::to_string(r.Line()) + ": the analysis would need more memory than this "
+                        "machine can spare (a zip bomb?)";
+                return false;
+            }
         }
         if (rec->isFolder())
             mFrames.push_back({rec->SubList(), rec, rec});

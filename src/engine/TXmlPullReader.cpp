@@ -1,5 +1,6 @@
 #include "engine/TXmlPullReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kf {
@@ -75,11 +76,11 @@ bool TXmlPullReader::Fill()
         mEnd -= mPos;
         mPos = 0;
     }
-    if (mBuf.size() - mEnd < kChunk / 2) {
-        if (mEnd > kMaxToken)
-            return Fail("a tag or text longer than " + std::to_string(kMaxToken >> 20) + " MiB");
-        mBuf.resize(mBuf.size() * 2);
-    }
+    // What is left in the buffer is the start of one tag or text run that is still incomplete.
+    if (mEnd > kMaxToken)
+        return Fail("a tag or text longer than " + std::to_string(kMaxToken >> 20) + " MiB (a zip bomb?)");
+    if (mBuf.size() - mEnd < kChunk / 2)
+        mBuf.resize(std::min(mBuf.size() * 2, kMaxToken + kChunk));
     std::string error;
     const int64_t got = mSource(mBuf.data() + mEnd, mBuf.size() - mEnd, error);
     if (got < 0) {
@@ -457,6 +458,8 @@ TXmlPullReader::Token TXmlPullReader::Next()
         }
         if (!mStarted) {
             mStarted = true;
+            while (mEnd - mPos < 3 && Fill()) {
+            }
             if (mEnd - mPos >= 3 && std::memcmp(mBuf.data() + mPos, "\xEF\xBB\xBF", 3) == 0)
                 mPos += 3; // a byte-order mark
             continue;
@@ -472,8 +475,10 @@ TXmlPullReader::Token TXmlPullReader::Next()
             }
             return TextRun(end);
         }
-        if (mEnd - mPos < 9)
-            Fill();
+        while (mEnd - mPos < 9 && Fill()) {
+        }
+        if (!mError.empty())
+            return Token::Invalid;
         const std::string_view head(mBuf.data() + mPos, std::min<size_t>(mEnd - mPos, 9));
         if (StartsWith(head, "<?")) {
             const size_t end = Find(2, "?>");
