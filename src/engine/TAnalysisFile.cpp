@@ -1,12 +1,12 @@
 #include "engine/TAnalysisFile.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,6 +15,7 @@
 
 #include "engine/AnalysisText.h"
 #include "engine/TKestrafold.h"
+#include "engine/TParallelDeflate.h"
 
 namespace kf {
 
@@ -83,12 +84,24 @@ void AppendTextAttr(std::string &out, const char *name, const QString &value)
     out += '"';
 }
 
-void AppendDayAttr(std::string &out, const char *element, double day)
+// The text of the last day count written: a record's three times are often the same, and so
+// are those of neighbours.
+struct DayTextCache {
+    double day = -1e300;
+    std::string text;
+};
+
+void AppendDayAttr(std::string &out, const char *element, double day, DayTextCache &cache)
 {
     out += '<';
     out += element;
     out += " Low=\"";
-    AppendDayTimeText(out, day);
+    if (day != cache.day) {
+        cache.text.clear();
+        AppendDayTimeText(cache.text, day);
+        cache.day = day;
+    }
+    out += cache.text;
     out += "\"/>";
 }
 
@@ -106,7 +119,9 @@ std::string AnalysisEntryName(const std::string &path)
 struct TAnalysisWriter::State {
     int stage = 0; // 0 head, 1 records, 2 tail, 3 done
     std::vector<std::pair<const TFoldInfo::List *, size_t>> stack;
-    std::unordered_map<uint32_t, std::string> typeText; // escaped type name per type index
+    std::vector<std::string> typeText; // escaped type name per type index
+    std::vector<bool> typeKnown;
+    DayTextCache days;
 };
 
 TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(new State) {}
@@ -123,6 +138,7 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
 {
     State &s = *mState;
     const size_t start = out.size();
+    out.reserve(start + want + (64 << 10));
     if (s.stage == 0) {
         const TKestrafold &e = mEngine;
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive";
@@ -180,20 +196,24 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
             continue;
         out += r->isFolder() ? "<Folder" : "<File";
         AppendNameAttrs(out, r->sName(), "Name");
-        auto type = s.typeText.find(r->iTypeIndex());
-        if (type == s.typeText.end()) {
-            std::string text;
-            AppendQText(text, r->sType());
-            type = s.typeText.emplace(r->iTypeIndex(), std::move(text)).first;
+        const uint32_t type = r->iTypeIndex();
+        if (type >= s.typeKnown.size()) {
+            s.typeKnown.resize(type + 1);
+            s.typeText.resize(type + 1);
+        }
+        if (!s.typeKnown[type]) {
+            AppendQText(s.typeText[type], r->sType());
+            s.typeKnown[type] = true;
         }
         out += " Type=\"";
-        out += type->second;
+        out += s.typeText[type];
         out += r->isFolder() ? "\"><Attr>" : "\"/><Attr>";
-        out += std::to_string(r->iAttr);
+        char attr[16];
+        out.append(attr, std::to_chars(attr, attr + sizeof attr, r->iAttr).ptr);
         out += "</Attr>";
-        AppendDayAttr(out, "LAD", r->LADate);
-        AppendDayAttr(out, "LMD", r->LMDate);
-        AppendDayAttr(out, "CreaD", r->CreaDate);
+        AppendDayAttr(out, "LAD", r->LADate, s.days);
+        AppendDayAttr(out, "LMD", r->LMDate, s.days);
+        AppendDayAttr(out, "CreaD", r->CreaDate, s.days);
         if (r->isFolder()) {
             out += kEol;
             s.stack.emplace_back(r->SubList(), 0);
@@ -231,59 +251,45 @@ std::string TAnalysisWriter::Document(const TKestrafold &engine)
 
 namespace {
 
-// The document as a libzip source: libzip pulls it piece by piece while it compresses.
-struct ZipDocumentSource {
-    explicit ZipDocumentSource(const TKestrafold &engine) : writer(engine) { zip_error_init(&error); }
-    ~ZipDocumentSource() { zip_error_fini(&error); }
-    TAnalysisWriter writer;
-    std::string pending;
+// The document, already deflated, as a libzip source: libzip copies it into the archive as
+// it stands, taking size and CRC from the stat.
+struct ZipDeflatedSource {
+    explicit ZipDeflatedSource(const TParallelDeflate &deflated) : data(deflated) { zip_error_init(&error); }
+    ~ZipDeflatedSource() { zip_error_fini(&error); }
+    const TParallelDeflate &data;
     size_t taken = 0;
-    bool done = false;
     zip_error_t error;
     time_t mtime = time(nullptr);
 
-    static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    static zip_int64_t Callback(void *userdata, void *out, zip_uint64_t len, zip_source_cmd_t cmd)
     {
-        auto *self = static_cast<ZipDocumentSource *>(userdata);
+        auto *self = static_cast<ZipDeflatedSource *>(userdata);
+        const std::string &bytes = self->data.Compressed();
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            self->writer.Restart();
-            self->pending.clear();
             self->taken = 0;
-            self->done = false;
             return 0;
         case ZIP_SOURCE_READ: {
-            auto *dest = static_cast<char *>(data);
-            zip_uint64_t given = 0;
-            while (given < len) {
-                if (self->taken == self->pending.size()) {
-                    if (self->done)
-                        break;
-                    self->pending.clear();
-                    self->taken = 0;
-                    if (!self->writer.Produce(self->pending, 1 << 20)) {
-                        self->done = true;
-                        break;
-                    }
-                }
-                const size_t n = std::min<size_t>(len - given, self->pending.size() - self->taken);
-                std::memcpy(dest + given, self->pending.data() + self->taken, n);
-                self->taken += n;
-                given += n;
-            }
-            return static_cast<zip_int64_t>(given);
+            const size_t n = std::min<size_t>(len, bytes.size() - self->taken);
+            std::memcpy(out, bytes.data() + self->taken, n);
+            self->taken += n;
+            return static_cast<zip_int64_t>(n);
         }
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
-            auto *st = static_cast<zip_stat_t *>(data);
+            auto *st = static_cast<zip_stat_t *>(out);
             zip_stat_init(st);
             st->mtime = self->mtime;
-            st->valid |= ZIP_STAT_MTIME;
+            st->size = self->data.TextSize();
+            st->comp_size = bytes.size();
+            st->crc = self->data.Crc();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
+            return zip_error_to_data(&self->error, out, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
@@ -359,37 +365,45 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     if (!temp.Create(path, cause))
         return fail(cause);
 
+    // The fastest deflate level, on every core: the document is very repetitive, so it still
+    // shrinks well, and saving a big analysis should take less time than scanning it.
+    TParallelDeflate deflated(1);
+    {
+        TAnalysisWriter writer(*this);
+        std::string block;
+        block.reserve((1 << 20) + (64 << 10));
+        while (writer.Produce(block, 1 << 20)) {
+            deflated.Add(std::move(block));
+            block = std::string();
+            block.reserve((1 << 20) + (64 << 10));
+        }
+    }
+    if (!deflated.Finish())
+        return fail("the document could not be compressed");
+
     int code = 0;
     zip_t *zip = zip_open(temp.path.c_str(), ZIP_TRUNCATE, &code);
     if (!zip)
         return fail(ZipErrorText(code));
-    auto *doc = new ZipDocumentSource(*this);
-    zip_source_t *source = zip_source_function(zip, &ZipDocumentSource::Callback, doc);
+    ZipDeflatedSource doc(deflated);
+    zip_source_t *source = zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
     if (!source) {
-        delete doc;
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
         return fail(text);
     }
     const std::string entry = AnalysisEntryName(path);
-    const zip_int64_t index = zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
+    if (zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
         zip_source_free(source);
-        delete doc;
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
         return fail(text);
     }
-    // The fastest deflate level: the document is very repetitive, so it still shrinks well,
-    // and saving a big analysis should not take longer than scanning it.
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     if (zip_close(zip) != 0) {
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
-        delete doc;
         return fail(text);
     }
-    delete doc;
 
     const int fd = open(temp.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {
