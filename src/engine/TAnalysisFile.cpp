@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -20,8 +21,6 @@
 namespace kf {
 
 namespace {
-
-constexpr const char *kEol = "\r\n";
 
 std::string FileNameOf(const std::string &path)
 {
@@ -84,27 +83,6 @@ void AppendTextAttr(std::string &out, const char *name, const QString &value)
     out += '"';
 }
 
-// The text of the last day count written: a record's three times are often the same, and so
-// are those of neighbours.
-struct DayTextCache {
-    double day = -1e300;
-    std::string text;
-};
-
-void AppendDayAttr(std::string &out, const char *element, double day, DayTextCache &cache)
-{
-    out += '<';
-    out += element;
-    out += " Low=\"";
-    if (day != cache.day) {
-        cache.text.clear();
-        AppendDayTimeText(cache.text, day);
-        cache.day = day;
-    }
-    out += cache.text;
-    out += "\"/>";
-}
-
 } // namespace
 
 std::string AnalysisEntryName(const std::string &path)
@@ -121,7 +99,9 @@ struct TAnalysisWriter::State {
     std::vector<std::pair<const TFoldInfo::List *, size_t>> stack;
     std::vector<std::string> typeText; // escaped type name per type index
     std::vector<bool> typeKnown;
-    DayTextCache days;
+    double dayValue[3] = {-1e300, -1e300, -1e300}; // the last LAD, LMD, CreaD written
+    std::string dayText[3];
+    std::vector<char> line;
 };
 
 TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(new State) {}
@@ -132,6 +112,122 @@ void TAnalysisWriter::Restart()
 {
     mState->stage = 0;
     mState->stack.clear();
+}
+
+namespace {
+
+// Fills a line of the document through a plain pointer: a million records make a quarter of a
+// gigabyte of text, and appending piece by piece to a string costs more than the writing.
+class LineWriter {
+public:
+    LineWriter(std::vector<char> &buf, size_t need)
+    {
+        if (buf.size() < need)
+            buf.resize(need);
+        mStart = mAt = buf.data();
+    }
+    void Put(std::string_view text)
+    {
+        std::memcpy(mAt, text.data(), text.size());
+        mAt += text.size();
+    }
+    template <size_t N> void Lit(const char (&text)[N]) { Put(std::string_view(text, N - 1)); }
+    void Int(int64_t value) { mAt = std::to_chars(mAt, mAt + 24, value).ptr; }
+    void Number(double value)
+    {
+        if (value >= 0 && value < 9.2e18 && value == std::trunc(value) && value != 0) {
+            Int(static_cast<int64_t>(value));
+            return;
+        }
+        mScratch.clear();
+        AppendNumberText(mScratch, value);
+        Put(mScratch);
+    }
+    [[nodiscard]] std::string_view Text() const { return {mStart, static_cast<size_t>(mAt - mStart)}; }
+
+private:
+    char *mStart;
+    char *mAt;
+    std::string mScratch;
+};
+
+bool IsPlainName(std::string_view name)
+{
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
+{
+    State &s = *mState;
+    const std::string_view name = r.sName();
+    const uint32_t type = r.iTypeIndex();
+    if (type >= s.typeKnown.size()) {
+        s.typeKnown.resize(type + 1);
+        s.typeText.resize(type + 1);
+    }
+    if (!s.typeKnown[type]) {
+        AppendQText(s.typeText[type], r.sType());
+        s.typeKnown[type] = true;
+    }
+    const std::string &typeText = s.typeText[type];
+    for (int i = 0; i < 3; ++i) {
+        const double day = i == 0 ? r.LADate : i == 1 ? r.LMDate : r.CreaDate;
+        if (day != s.dayValue[i]) {
+            s.dayText[i].clear();
+            AppendDayTimeText(s.dayText[i], day);
+            s.dayValue[i] = day;
+        }
+    }
+    LineWriter w(s.line, 512 + name.size() * 8 + typeText.size() + s.dayText[0].size() + s.dayText[1].size() +
+                             s.dayText[2].size());
+    w.Put(r.isFolder() ? std::string_view("<Folder") : std::string_view("<File"));
+    if (IsPlainName(name)) {
+        w.Lit(" Name=\"");
+        w.Put(name);
+        w.Lit("\"");
+    } else {
+        std::string attrs;
+        AppendNameAttrs(attrs, name, "Name");
+        w.Put(attrs);
+    }
+    w.Lit(" Type=\"");
+    w.Put(typeText);
+    w.Put(r.isFolder() ? std::string_view("\"><Attr>") : std::string_view("\"/><Attr>"));
+    w.Int(r.iAttr);
+    w.Lit("</Attr><LAD Low=\"");
+    w.Put(s.dayText[0]);
+    w.Lit("\"/><LMD Low=\"");
+    w.Put(s.dayText[1]);
+    w.Lit("\"/><CreaD Low=\"");
+    w.Put(s.dayText[2]);
+    if (r.isFolder()) {
+        w.Lit("\"/>\r\n");
+        out += w.Text();
+        return;
+    }
+    w.Lit("\"/><Size File=\"");
+    w.Number(r.cSize);
+    w.Lit("\" Alloc=\"");
+    w.Number(r.cASize);
+    if (r.bOwnerLooked()) {
+        std::string owner = "\"/><Owner Name=\"";
+        AppendQText(owner, r.sOwner());
+        owner += "\" Domain=\"";
+        AppendQText(owner, r.sDomain());
+        owner += "\"/>\r\n";
+        out += w.Text();
+        out += owner;
+        return;
+    }
+    w.Lit("\"/><Owner Name=\"\" Domain=\"\"/>\r\n");
+    out += w.Text();
 }
 
 bool TAnalysisWriter::Produce(std::string &out, size_t want)
@@ -194,44 +290,9 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
         const TFoldInfo *r = (*list)[pos++];
         if (!r)
             continue;
-        out += r->isFolder() ? "<Folder" : "<File";
-        AppendNameAttrs(out, r->sName(), "Name");
-        const uint32_t type = r->iTypeIndex();
-        if (type >= s.typeKnown.size()) {
-            s.typeKnown.resize(type + 1);
-            s.typeText.resize(type + 1);
-        }
-        if (!s.typeKnown[type]) {
-            AppendQText(s.typeText[type], r->sType());
-            s.typeKnown[type] = true;
-        }
-        out += " Type=\"";
-        out += s.typeText[type];
-        out += r->isFolder() ? "\"><Attr>" : "\"/><Attr>";
-        char attr[16];
-        out.append(attr, std::to_chars(attr, attr + sizeof attr, r->iAttr).ptr);
-        out += "</Attr>";
-        AppendDayAttr(out, "LAD", r->LADate, s.days);
-        AppendDayAttr(out, "LMD", r->LMDate, s.days);
-        AppendDayAttr(out, "CreaD", r->CreaDate, s.days);
-        if (r->isFolder()) {
-            out += kEol;
+        WriteRecord(out, *r);
+        if (r->isFolder())
             s.stack.emplace_back(r->SubList(), 0);
-            continue;
-        }
-        out += "<Size File=\"";
-        AppendNumberText(out, r->cSize);
-        out += "\" Alloc=\"";
-        AppendNumberText(out, r->cASize);
-        if (r->bOwnerLooked()) {
-            out += "\"/><Owner Name=\"";
-            AppendQText(out, r->sOwner());
-            out += "\" Domain=\"";
-            AppendQText(out, r->sDomain());
-            out += "\"/>\r\n";
-        } else {
-            out += "\"/><Owner Name=\"\" Domain=\"\"/>\r\n";
-        }
     }
     if (s.stage == 2) {
         out += "</Root>\r\n";

@@ -23,6 +23,7 @@
 namespace kf {
 
 class TKestrafold;
+class TFoldInfo;
 
 // The name of the document inside the archive at `path`: the file name with its extension
 // replaced by ".xml" ("report.mxf" → "report.xml").
@@ -48,6 +49,7 @@ public:
 
 private:
     struct State;
+    void WriteRecord(std::string &out, const TFoldInfo &record);
     const TKestrafold &mEngine;
     State *mState;
 };

@@ -322,8 +322,11 @@ bool TLoader::End()
         }
         return true;
     }
-    if (r.Name() == "Folder" && mFrames.size() == depth + 1)
+    if (r.Name() == "Folder" && mFrames.size() == depth + 1) {
+        // Lists end up exactly as long as a scan makes them: no room to spare per folder.
+        mFrames.back().list->shrink_to_fit();
         mFrames.pop_back();
+    }
     return true;
 }
 
@@ -352,6 +355,7 @@ bool TLoader::Run()
             }
             e.Progress().cFiles = mFiles;
             e.Progress().cFolders = mFolders;
+            e.FoldList.shrink_to_fit();
             return true;
         case TXmlPullReader::Token::Invalid:
             error = "its document is not well-formed XML: " + r.Error();
