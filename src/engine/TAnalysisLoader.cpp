@@ -2,9 +2,14 @@
 // it straight into records, built the way the scanner builds them, so that a load and the scan
 // it came from make the same tree. Nothing is ever written, renamed or extracted.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -77,7 +82,7 @@ public:
 private:
     enum class TextOf { None, Drive, CustScan, Attr };
     struct Frame {
-        TFoldInfo::List *list;
+        TFoldInfo::List *list; // filled when the level closes, from the scratch list of its depth
         TFoldInfo *parent;
         TFoldInfo *current;
     };
@@ -93,6 +98,24 @@ private:
     TKestrafold &e;
     TXmlPullReader &r;
     std::vector<Frame> mFrames;
+    // The records of each open level, collected here and copied to the level's list, exactly as
+    // long as it needs, when it closes (lists grown slot by slot would waste a third).
+    std::vector<TFoldInfo::List> mScratch;
+    TFoldInfo::List &Scratch() { return mScratch[mFrames.size() - 1]; }
+    void PushFrame(const Frame &f)
+    {
+        mFrames.push_back(f);
+        if (mScratch.size() < mFrames.size())
+            mScratch.emplace_back();
+        Scratch().clear();
+    }
+    void PopFrame()
+    {
+        TFoldInfo::List &scratch = Scratch();
+        mFrames.back().list->assign(scratch.begin(), scratch.end());
+        scratch.clear();
+        mFrames.pop_back();
+    }
     size_t mSkipDepth = 0;
     TextOf mTextOf = TextOf::None;
     size_t mTextDepth = 0;
@@ -104,6 +127,8 @@ private:
     std::unordered_map<std::string, uint32_t> mTypes;
     uint32_t mFolderType = 0;
     std::string mName;
+    std::string mLastDayText;
+    double mLastDay = 0;
     uint64_t mMemoryLimit = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
 };
 
@@ -140,11 +165,17 @@ uint32_t TLoader::FileType(std::string_view ext, std::string_view type)
 
 double TLoader::Day(std::string_view text)
 {
+    // A record's three times are often the same text, and so are its neighbours'.
+    if (!text.empty() && text == mLastDayText)
+        return mLastDay;
     double day = 0;
-    if (ParseDayTimeText(text, day))
-        return day;
-    ++badValues;
-    return kDay1900;
+    if (!ParseDayTimeText(text, day)) {
+        ++badValues;
+        return kDay1900;
+    }
+    mLastDayText.assign(text);
+    mLastDay = day;
+    return day;
 }
 
 double TLoader::Size(std::string_view text)
@@ -204,7 +235,7 @@ bool TLoader::Start()
             error = "its root element is <" + std::string(name) + ">, not <Root>";
             return false;
         }
-        mFrames.push_back({&e.FoldList, nullptr, nullptr});
+        PushFrame({&e.FoldList, nullptr, nullptr});
         return true;
     }
     Frame &f = mFrames.back();
@@ -231,7 +262,7 @@ bool TLoader::Start()
             ++mFiles;
         }
         rec->PFoldInfo = f.parent;
-        f.list->push_back(rec);
+        Scratch().push_back(rec);
         f.current = rec;
         if ((mFiles + mFolders) % 4096 == 0) {
             e.Progress().cFiles = mFiles;
@@ -245,7 +276,7 @@ bool TLoader::Start()
             }
         }
         if (rec->isFolder())
-            mFrames.push_back({rec->SubList(), rec, rec});
+            PushFrame({rec->SubList(), rec, rec});
         else
             mSkipDepth = depth;
         return true;
@@ -322,11 +353,8 @@ bool TLoader::End()
         }
         return true;
     }
-    if (r.Name() == "Folder" && mFrames.size() == depth + 1) {
-        // Lists end up exactly as long as a scan makes them: no room to spare per folder.
-        mFrames.back().list->shrink_to_fit();
-        mFrames.pop_back();
-    }
+    if ((r.Name() == "Folder" || depth == 0) && mFrames.size() == depth + 1)
+        PopFrame();
     return true;
 }
 
@@ -355,7 +383,6 @@ bool TLoader::Run()
             }
             e.Progress().cFiles = mFiles;
             e.Progress().cFolders = mFolders;
-            e.FoldList.shrink_to_fit();
             return true;
         case TXmlPullReader::Token::Invalid:
             error = "its document is not well-formed XML: " + r.Error();
@@ -381,6 +408,104 @@ void ResetAnalysis(TKestrafold &e)
     e.bAArchive = e.bAReadOnly = e.bASystem = e.bAHidden = false;
     e.bACompressed = e.bAOffline = e.bATemporary = false;
 }
+
+// Unpacks the document on a thread of its own, a few chunks ahead of the parser, so that
+// inflating and parsing share the cores.
+class TEntryPrefetch {
+public:
+    TEntryPrefetch(zip_file_t *file, uint64_t declared, std::string entry)
+        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mThread([this] { Run(); })
+    {
+    }
+    ~TEntryPrefetch()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+    TEntryPrefetch(const TEntryPrefetch &) = delete;
+    TEntryPrefetch &operator=(const TEntryPrefetch &) = delete;
+
+    int64_t Read(char *buf, size_t cap, std::string &error)
+    {
+        if (mTaken == mCurrent.size()) {
+            std::unique_lock lock(mMutex);
+            mChanged.wait(lock, [&] { return !mFilled.empty() || mDone; });
+            if (mFilled.empty()) {
+                if (!mError.empty()) {
+                    error = mError;
+                    return -1;
+                }
+                return 0;
+            }
+            mFree.push_back(std::move(mCurrent));
+            mCurrent = std::move(mFilled.front());
+            mFilled.pop_front();
+            mTaken = 0;
+            mChanged.notify_all();
+        }
+        const size_t n = std::min(cap, mCurrent.size() - mTaken);
+        std::memcpy(buf, mCurrent.data() + mTaken, n);
+        mTaken += n;
+        return static_cast<int64_t>(n);
+    }
+
+private:
+    void Run()
+    {
+        uint64_t total = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mMutex);
+                mChanged.wait(lock, [&] { return mStop || mFilled.size() < 2; });
+                if (mStop)
+                    break;
+            }
+            std::string chunk;
+            {
+                std::lock_guard lock(mMutex);
+                if (!mFree.empty()) {
+                    chunk = std::move(mFree.back());
+                    mFree.pop_back();
+                }
+            }
+            chunk.resize(kChunk);
+            const zip_int64_t got = zip_fread(mFile, chunk.data(), chunk.size());
+            std::string error;
+            if (got < 0)
+                error = "the archive is damaged (" + std::string(zip_file_strerror(mFile)) + ")";
+            else if ((total += static_cast<uint64_t>(got)) > mDeclared)
+                error = "\"" + mEntry + "\" holds more than the archive says (a zip bomb?)";
+            std::lock_guard lock(mMutex);
+            if (!error.empty() || got == 0) {
+                mError = error;
+                mDone = true;
+                mChanged.notify_all();
+                break;
+            }
+            chunk.resize(static_cast<size_t>(got));
+            mFilled.push_back(std::move(chunk));
+            mChanged.notify_all();
+        }
+    }
+
+    zip_file_t *mFile;
+    uint64_t mDeclared;
+    std::string mEntry;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    static constexpr size_t kChunk = 128u << 10;
+    std::deque<std::string> mFilled;
+    std::vector<std::string> mFree; // buffers to use again
+    bool mStop = false, mDone = false;
+    std::string mError;
+    std::string mCurrent;
+    size_t mTaken = 0;
+    std::thread mThread; // last: starts once everything above is ready
+};
 
 struct ZipCloser {
     zip_t *zip = nullptr;
@@ -440,21 +565,9 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     if (!z.file)
         return fail(zip_strerror(z.zip));
 
-    uint64_t total = 0;
-    const uint64_t declared = info.size;
-    TXmlPullReader reader([&](char *buf, size_t cap, std::string &error) -> int64_t {
-        const zip_int64_t got = zip_fread(z.file, buf, cap);
-        if (got < 0) {
-            error = "the archive is damaged (" + std::string(zip_file_strerror(z.file)) + ")";
-            return -1;
-        }
-        total += static_cast<uint64_t>(got);
-        if (total > declared) {
-            error = "\"" + entry + "\" holds more than the archive says (a zip bomb?)";
-            return -1;
-        }
-        return got;
-    });
+    TEntryPrefetch prefetch(z.file, info.size, entry);
+    TXmlPullReader reader(
+        [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
     TLoader loader(*this, reader);
     if (!loader.Run())
         return fail(loader.error);
