@@ -318,23 +318,34 @@ struct ZipDeflatedSource {
     explicit ZipDeflatedSource(const TParallelDeflate &deflated) : data(deflated) { zip_error_init(&error); }
     ~ZipDeflatedSource() { zip_error_fini(&error); }
     const TParallelDeflate &data;
-    size_t taken = 0;
+    size_t piece = 0; // reading Compressed()[piece]
+    size_t taken = 0; // bytes of it already read
     zip_error_t error;
     time_t mtime = time(nullptr);
 
     static zip_int64_t Callback(void *userdata, void *out, zip_uint64_t len, zip_source_cmd_t cmd)
     {
         auto *self = static_cast<ZipDeflatedSource *>(userdata);
-        const std::string &bytes = self->data.Compressed();
+        const std::vector<std::string> &pieces = self->data.Compressed();
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
+            self->piece = 0;
             self->taken = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            const size_t n = std::min<size_t>(len, bytes.size() - self->taken);
-            std::memcpy(out, bytes.data() + self->taken, n);
-            self->taken += n;
-            return static_cast<zip_int64_t>(n);
+            zip_uint64_t given = 0;
+            while (given < len && self->piece < pieces.size()) {
+                const std::string &bytes = pieces[self->piece];
+                const size_t n = std::min<size_t>(len - given, bytes.size() - self->taken);
+                std::memcpy(static_cast<char *>(out) + given, bytes.data() + self->taken, n);
+                given += n;
+                self->taken += n;
+                if (self->taken == bytes.size()) {
+                    ++self->piece;
+                    self->taken = 0;
+                }
+            }
+            return static_cast<zip_int64_t>(given);
         }
         case ZIP_SOURCE_CLOSE:
             return 0;
@@ -343,7 +354,7 @@ struct ZipDeflatedSource {
             zip_stat_init(st);
             st->mtime = self->mtime;
             st->size = self->data.TextSize();
-            st->comp_size = bytes.size();
+            st->comp_size = self->data.CompressedSize();
             st->crc = self->data.Crc();
             st->comp_method = ZIP_CM_DEFLATE;
             st->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
@@ -433,11 +444,8 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
         TAnalysisWriter writer(*this);
         std::string block;
         block.reserve((1 << 20) + (64 << 10));
-        while (writer.Produce(block, 1 << 20)) {
-            deflated.Add(std::move(block));
-            block = std::string();
-            block.reserve((1 << 20) + (64 << 10));
-        }
+        while (writer.Produce(block, 1 << 20))
+            block = deflated.Add(std::move(block));
     }
     if (!deflated.Finish())
         return fail("the document could not be compressed");

@@ -497,7 +497,7 @@ private:
     std::string mEntry;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    static constexpr size_t kChunk = 128u << 10;
+    static constexpr size_t kChunk = 64u << 10;
     std::deque<std::string> mFilled;
     std::vector<std::string> mFree; // buffers to use again
     bool mStop = false, mDone = false;

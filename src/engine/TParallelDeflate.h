@@ -25,11 +25,14 @@ public:
     TParallelDeflate &operator=(const TParallelDeflate &) = delete;
 
     // Hands over the next block of text; waits while too many blocks are still being worked on.
-    void Add(std::string block);
+    // Returns an empty string to fill next, with the room of an earlier block (no new memory).
+    std::string Add(std::string block);
     // Waits for every block and closes the stream. False when compression failed.
     bool Finish();
 
-    [[nodiscard]] const std::string &Compressed() const { return mOut; }
+    // The compressed stream, in pieces to be read in order.
+    [[nodiscard]] const std::vector<std::string> &Compressed() const { return mOut; }
+    [[nodiscard]] uint64_t CompressedSize() const { return mOutSize; }
     [[nodiscard]] uint32_t Crc() const { return mCrc; }
     [[nodiscard]] uint64_t TextSize() const { return mTextSize; }
 
@@ -54,7 +57,9 @@ private:
     bool mStop = false;
     bool mFailed = false;
 
-    std::string mOut;
+    std::vector<std::string> mFreeText; // text blocks done with, kept for their room
+    std::vector<std::string> mOut;
+    uint64_t mOutSize = 0;
     uint32_t mCrc = 0;
     uint64_t mTextSize = 0;
 };

@@ -7,7 +7,7 @@ namespace kf {
 
 namespace {
 
-constexpr size_t kChunk = 256u << 10;
+constexpr size_t kChunk = 64u << 10;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
