@@ -7,7 +7,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <sys/stat.h>
@@ -114,6 +113,8 @@ private:
         TFoldInfo::List &scratch = Scratch();
         mFrames.back().list->assign(scratch.begin(), scratch.end());
         scratch.clear();
+        if (scratch.capacity() > 4096) // the room of one huge folder is not kept for the rest of the load
+            TFoldInfo::List().swap(scratch);
         mFrames.pop_back();
     }
     size_t mSkipDepth = 0;
@@ -414,8 +415,12 @@ void ResetAnalysis(TKestrafold &e)
 class TEntryPrefetch {
 public:
     TEntryPrefetch(zip_file_t *file, uint64_t declared, std::string entry)
-        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mThread([this] { Run(); })
+        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
     {
+        // The buffers are made here, so that the thread allocates nothing (and gets no heap
+        // of its own).
+        mFilled.reserve(mFree.size());
+        mThread = std::thread([this] { Run(); });
     }
     ~TEntryPrefetch()
     {
@@ -441,9 +446,10 @@ public:
                 }
                 return 0;
             }
-            mFree.push_back(std::move(mCurrent));
+            if (mCurrent.capacity())
+                mFree.push_back(std::move(mCurrent));
             mCurrent = std::move(mFilled.front());
-            mFilled.pop_front();
+            mFilled.erase(mFilled.begin());
             mTaken = 0;
             mChanged.notify_all();
         }
@@ -457,20 +463,15 @@ private:
     void Run()
     {
         uint64_t total = 0;
+        std::string chunk;
         for (;;) {
             {
                 std::unique_lock lock(mMutex);
-                mChanged.wait(lock, [&] { return mStop || mFilled.size() < 2; });
+                mChanged.wait(lock, [&] { return mStop || !mFree.empty(); });
                 if (mStop)
                     break;
-            }
-            std::string chunk;
-            {
-                std::lock_guard lock(mMutex);
-                if (!mFree.empty()) {
-                    chunk = std::move(mFree.back());
-                    mFree.pop_back();
-                }
+                chunk = std::move(mFree.back());
+                mFree.pop_back();
             }
             chunk.resize(kChunk);
             const zip_int64_t got = zip_fread(mFile, chunk.data(), chunk.size());
@@ -498,13 +499,13 @@ private:
     std::mutex mMutex;
     std::condition_variable mChanged;
     static constexpr size_t kChunk = 64u << 10;
-    std::deque<std::string> mFilled;
+    std::vector<std::string> mFilled; // oldest first; never more than the three buffers
     std::vector<std::string> mFree; // buffers to use again
     bool mStop = false, mDone = false;
     std::string mError;
     std::string mCurrent;
     size_t mTaken = 0;
-    std::thread mThread; // last: starts once everything above is ready
+    std::thread mThread; // started once everything above is ready
 };
 
 struct ZipCloser {
