@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliStartUp.h"
+
 namespace kf::cli {
 
 const std::vector<Command> &Commands()
@@ -7,6 +9,18 @@ const std::vector<Command> &Commands()
     static const std::vector<Command> commands = {
         {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
         {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
+        {"list", "list PATH --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]", CmdList},
+        {"summary",
+         "summary PATH --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold [--folder SUBFOLDER]"
+         " [--basis created|modified|accessed] [--folders all|empty|nonempty] [--sort N] [--order 0|1]"
+         " [--now YYYY-MM-DDTHH:MM]",
+         CmdSummary},
+        {"report",
+         "report PATH|FILE.mxf --page Files|FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
+         " [--folder SUBFOLDER] [--basis created|modified|accessed] [--folders all|empty|nonempty]"
+         " --format html|csv|xml -o OUT [--unit B|KB|MB|GB|GEN] [--sep SEP] [--sort N] [--order 0|1]"
+         " [--now YYYY-MM-DDTHH:MM]",
+         CmdReport},
     };
     return commands;
 }
@@ -15,14 +29,19 @@ namespace {
 void Usage(std::ostream &out)
 {
     out << "Usage: kestrafold COMMAND ARGUMENTS\n"
-           "       kestrafold PATH            (the same as: kestrafold scan PATH)\n\nCommands:\n";
+           "       kestrafold PATH            (the same as: kestrafold scan PATH)\n"
+           "       --settings FILE before or after a command reads that settings store instead of the user's\n\nCommands:\n";
     for (const auto &c : Commands())
         out << "  kestrafold " << c.usage << "\n";
 }
 } // namespace
 
-int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err)
+int RunCommandLine(const Args &given, std::ostream &out, std::ostream &err)
 {
+    Args args = given;
+    TStartUpPlaces places;
+    if (!TakeSettingsOption(args, places, err))
+        return kExitUsage;
     if (args.empty()) {
         Usage(err);
         return kExitUsage;
@@ -31,6 +50,8 @@ int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err)
         Usage(out);
         return kExitOk;
     }
+    if (!StartProgram(places, err))
+        return kExitFailed;
     for (const auto &c : Commands())
         if (args[0] == c.name)
             return c.run(Args(args.begin() + 1, args.end()), out, err);
