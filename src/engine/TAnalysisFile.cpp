@@ -104,9 +104,9 @@ struct TAnalysisWriter::State {
     std::vector<char> line;
 };
 
-TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(new State) {}
+TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(std::make_unique<State>()) {}
 
-TAnalysisWriter::~TAnalysisWriter() { delete mState; }
+TAnalysisWriter::~TAnalysisWriter() = default;
 
 void TAnalysisWriter::Restart()
 {
@@ -357,7 +357,8 @@ struct ZipDeflatedSource {
             st->comp_size = self->data.CompressedSize();
             st->crc = self->data.Crc();
             st->comp_method = ZIP_CM_DEFLATE;
-            st->valid |= ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+            st->valid |=
+                ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
@@ -365,8 +366,8 @@ struct ZipDeflatedSource {
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
             zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;

@@ -10,7 +10,8 @@
 //   <CustScan>0</CustScan>           1 for a custom scan
 //   <Filters />                      a custom scan's criteria as attributes
 //   <Folder Name=".." Type="File Folder"><Attr>16</Attr><LAD Low=".."/><LMD Low=".."/><CreaD Low=".."/>
-//   <File Name=".." Type=".."/><Attr>..</Attr><LAD/><LMD/><CreaD/><Size File=".." Alloc=".."/><Owner Name=".." Domain=".."/>
+//   <File Name=".." Type=".."/><Attr>..</Attr><LAD/><LMD/><CreaD/><Size File=".." Alloc=".."/>
+//       <Owner Name=".." Domain=".."/>   (the same line)
 //   </Folder>
 //   </Root>
 // A name that XML cannot carry (bytes that are not UTF-8, control characters) is written
@@ -18,6 +19,7 @@
 // the reader prefers the exact form.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kf {
@@ -51,7 +53,7 @@ private:
     struct State;
     void WriteRecord(std::string &out, const TFoldInfo &record);
     const TKestrafold &mEngine;
-    State *mState;
+    std::unique_ptr<State> mState;
 };
 
 // Limits on what a load reads, so that a crafted archive cannot take the machine's memory.

@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -55,7 +55,8 @@ zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name
             name = wanted;
             return i;
         }
-        if (EndsWithXml(n) && n.find('/') == std::string_view::npos && n.find('\\') == std::string_view::npos) {
+        if (EndsWithXml(n) && n.find('/') == std::string_view::npos &&
+            n.find('\\') == std::string_view::npos) {
             ++candidates;
             single = i;
             name = n;
@@ -130,7 +131,8 @@ private:
     std::string mName;
     std::string mLastDayText;
     double mLastDay = 0;
-    uint64_t mMemoryLimit = static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
+    uint64_t mMemoryLimit =
+        static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
 };
 
 bool TLoader::RecordName(std::string &name)
@@ -144,7 +146,8 @@ bool TLoader::RecordName(std::string &name)
     if (!exact)
         name.assign(r.Attribute("Name"));
     if (!IsRecordName(name)) {
-        error = "line " + std::to_string(r.Line()) + ": the name \"" + name + "\" cannot be a file or folder name";
+        error = "line " + std::to_string(r.Line()) + ": the name \"" + name +
+                "\" cannot be a file or folder name";
         return false;
     }
     return true;
@@ -271,7 +274,8 @@ bool TLoader::Start()
             // Records and list slots: a document that asks for more than half the machine's
             // memory is refused rather than allowed to take it all.
             if (e.Arena().BytesReserved() + (mFiles + mFolders) * 16 > mMemoryLimit) {
-                error = "line " + std::to_string(r.Line()) + ": the analysis would need more memory than this "
+                error = "line " + std::to_string(r.Line()) +
+                        ": the analysis would need more memory than this "
                         "machine can spare (a zip bomb?)";
                 return false;
             }
@@ -344,10 +348,12 @@ bool TLoader::End()
                 drive = mText;
             if (drive.empty() || drive.front() != '/' || drive.back() != '/' ||
                 drive.find('\0') != std::string::npos) {
-                error = "the analysed path <Drive> \"" + drive + "\" is not an absolute folder path ending with \"/\"";
+                error = "the analysed path <Drive> \"" + drive +
+                        "\" is not an absolute folder path ending with \"/\"";
                 return false;
             }
             e.sDrive = drive;
+            e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
             mFolderType = e.FolderTypeIndex();
             mHaveDrive = true;
@@ -500,7 +506,7 @@ private:
     std::condition_variable mChanged;
     static constexpr size_t kChunk = 64u << 10;
     std::vector<std::string> mFilled; // oldest first; never more than the three buffers
-    std::vector<std::string> mFree; // buffers to use again
+    std::vector<std::string> mFree;   // buffers to use again
     bool mStop = false, mDone = false;
     std::string mError;
     std::string mCurrent;
@@ -551,7 +557,8 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     std::string entry;
     const zip_int64_t index = DocumentEntry(z.zip, path, entry);
     if (index < 0)
-        return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) + "\")");
+        return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) +
+                    "\")");
     zip_stat_t info;
     zip_stat_init(&info);
     if (zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)

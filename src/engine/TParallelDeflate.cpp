@@ -40,7 +40,8 @@ void TParallelDeflate::Work()
         std::string &text = node.mapped();
         Result r;
         r.size = text.size();
-        r.crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size())));
+        r.crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size())));
         r.ok = ready && deflateReset(&z) == Z_OK;
         if (r.ok) {
             const size_t bound = deflateBound(&z, static_cast<uLong>(text.size())) + 16;

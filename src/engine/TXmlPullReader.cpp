@@ -9,14 +9,20 @@ namespace {
 
 constexpr size_t kChunk = 64u << 10;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool IsNameStart(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
 
 // The length of the name at the start of `s` (0 when there is none).
 size_t NameLength(std::string_view s)
@@ -54,11 +60,17 @@ void AppendUtf8(std::string &out, uint32_t c)
     }
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
-TXmlPullReader::TXmlPullReader(Source source) : mSource(std::move(source)) { mBuf.resize(kChunk); }
+TXmlPullReader::TXmlPullReader(Source source) : mSource(std::move(source))
+{
+    mBuf.resize(kChunk);
+}
 
 bool TXmlPullReader::Fail(std::string message)
 {
@@ -191,8 +203,9 @@ bool TXmlPullReader::Decode(std::string_view raw, bool attribute)
         const char c = raw[i];
         if (c == '&') {
             const size_t semi = raw.find(';', i + 1);
-            const std::string_view ref =
-                semi == std::string_view::npos || semi - i > 12 ? std::string_view() : raw.substr(i + 1, semi - i - 1);
+            const std::string_view ref = semi == std::string_view::npos || semi - i > 12
+                                             ? std::string_view()
+                                             : raw.substr(i + 1, semi - i - 1);
             if (ref.size() >= 2 && ref[0] == '#') {
                 uint32_t cp = 0;
                 const bool hex = ref[1] == 'x';
@@ -222,7 +235,11 @@ bool TXmlPullReader::Decode(std::string_view raw, bool attribute)
                     continue;
                 }
             } else if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "quot" || ref == "apos") {
-                mScratch += ref == "amp" ? '&' : ref == "lt" ? '<' : ref == "gt" ? '>' : ref == "quot" ? '"' : '\'';
+                mScratch += ref == "amp"    ? '&'
+                            : ref == "lt"   ? '<'
+                            : ref == "gt"   ? '>'
+                            : ref == "quot" ? '"'
+                                            : '\'';
                 i = semi;
                 continue;
             }
@@ -417,7 +434,8 @@ TXmlPullReader::TagScan TXmlPullReader::ScanStartTag()
             return TagScan::NeedMore;
         const char quote = p[i];
         if (quote != '"' && quote != '\'')
-            return Fail("the value of the attribute " + std::string(a.name) + " is not quoted"), TagScan::Invalid;
+            return Fail("the value of the attribute " + std::string(a.name) + " is not quoted"),
+                   TagScan::Invalid;
         const size_t valueStart = ++i;
         bool special = false;
         for (;;) {
@@ -640,8 +658,9 @@ TXmlPullReader::Token TXmlPullReader::Next()
             return Token::Text;
         }
         if (StartsWith(head, "<!")) {
-            Fail(StartsWith(head, "<!DOCTYPE") ? "a document type declaration, which saved analyses never have"
-                                               : "a markup declaration XML does not allow here");
+            Fail(StartsWith(head, "<!DOCTYPE")
+                     ? "a document type declaration, which saved analyses never have"
+                     : "a markup declaration XML does not allow here");
             return Token::Invalid;
         }
         if (mBuf[mPos + 1] != '/')

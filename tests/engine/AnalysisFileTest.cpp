@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 #include <QDateTime>
@@ -31,7 +31,8 @@ std::string TreeDifferences(const TKestrafold &a, const TKestrafold &b)
     std::ostringstream out;
     if (a.sDrive != b.sDrive)
         out << "drive " << a.sDrive << " / " << b.sDrive << '\n';
-    std::vector<std::pair<const TFoldInfo::List *, const TFoldInfo::List *>> stack{{&a.FoldList, &b.FoldList}};
+    std::vector<std::pair<const TFoldInfo::List *, const TFoldInfo::List *>> stack{
+        {&a.FoldList, &b.FoldList}};
     while (!stack.empty()) {
         auto [la, lb] = stack.back();
         stack.pop_back();
@@ -66,9 +67,22 @@ void SetTimes(const std::string &path, int64_t sec, long nsec)
 }
 
 const std::vector<std::string> kAwkwardNames = {
-    "Tom & Jerry.mp3", "a<b>c\"d'e.txt", "tab\there.txt", "line\nfeed", "carriage\rreturn.TXT", "\x01start",
-    "del\x7f.bin", "bad\xff\xfe utf8.dat", "\xc3\xbc\xe6\x97\xa5\xe6\x9c\xac.txt", " lead and trail ", ".profile",
-    "archive.tar.gz", "amp&amp;.txt", "]]>", "x\x1f\x0b\x0c.log", "\xed\xa0\x80surrogate",
+    "Tom & Jerry.mp3",
+    "a<b>c\"d'e.txt",
+    "tab\there.txt",
+    "line\nfeed",
+    "carriage\rreturn.TXT",
+    "\x01start",
+    "del\x7f.bin",
+    "bad\xff\xfe utf8.dat",
+    "\xc3\xbc\xe6\x97\xa5\xe6\x9c\xac.txt",
+    " lead and trail ",
+    ".profile",
+    "archive.tar.gz",
+    "amp&amp;.txt",
+    "]]>",
+    "x\x1f\x0b\x0c.log",
+    "\xed\xa0\x80surrogate",
 };
 
 // A tree with every awkward name, in a folder that has one of its own, with times to the
@@ -208,12 +222,14 @@ TEST(AnalysisFile, CustomCriteriaComeBack)
     EXPECT_FALSE(loaded.bACompressed);
     EXPECT_EQ(loaded.sCriteria, engine.sCriteria);
     EXPECT_EQ(loaded.sCustCriteria, QStringList({"*.LOG", "*.TXT", "\"q\"", "&"}));
-    EXPECT_NE(DocumentOf(t.Path("c.mxf"))
-                  .find("<Filters FAllFiles=\"0\" FileSize=\"1.5\" FileUnit=\"MB\" FileGLE=\"&lt;=\" DAllFiles=\"0\" "
-                        "DateType=\"LM\" FromDate=\"2011-06-01T00:00:00.000\" ToDate=\"2011-06-30T00:00:00.000\" "
-                        "AAllFiles=\"0\" AArchive=\"1\" AReadOnly=\"0\" ASystem=\"0\" AHidden=\"1\" "
-                        "Criteria=\"*.LOG *.TXT &quot;q&quot; &amp;\"/>\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        DocumentOf(t.Path("c.mxf"))
+            .find(
+                "<Filters FAllFiles=\"0\" FileSize=\"1.5\" FileUnit=\"MB\" FileGLE=\"&lt;=\" DAllFiles=\"0\" "
+                "DateType=\"LM\" FromDate=\"2011-06-01T00:00:00.000\" ToDate=\"2011-06-30T00:00:00.000\" "
+                "AAllFiles=\"0\" AArchive=\"1\" AReadOnly=\"0\" ASystem=\"0\" AHidden=\"1\" "
+                "Criteria=\"*.LOG *.TXT &quot;q&quot; &amp;\"/>\r\n"),
+        std::string::npos);
 }
 
 TEST(AnalysisFile, TheWrittenExampleLoadsAndIsWrittenTheSame)
@@ -257,12 +273,13 @@ TEST(AnalysisFile, OlderDocumentsWithBareAmpersandsAndLocaleTextsLoad)
     const QString stamp = locale.toString(when, locale.dateFormat(QLocale::ShortFormat) + ' ' +
                                                     locale.timeFormat(QLocale::LongFormat));
     const QString midnight = locale.toString(when.date(), QLocale::ShortFormat);
-    const std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive>/data/</Drive>\r\n"
-                            "<CustScan>0</CustScan>\r\n<Filters />\r\n"
-                            "<File Name=\"Tom & Jerry.mp3\" Type=\"MP3 & more\"/><Attr>1</Attr><LAD Low=\"" +
-                            midnight.toStdString() + "\"/><LMD Low=\"" + stamp.toStdString() +
-                            "\"/><CreaD Low=\"" + stamp.toStdString() + "\"/><Size File=\"" +
-                            locale.toString(1234.0, 'g', 15).toStdString() + "\" Alloc=\"4096\"/>\r\n</Root>\r\n";
+    const std::string doc =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive>/data/</Drive>\r\n"
+        "<CustScan>0</CustScan>\r\n<Filters />\r\n"
+        "<File Name=\"Tom & Jerry.mp3\" Type=\"MP3 & more\"/><Attr>1</Attr><LAD Low=\"" +
+        midnight.toStdString() + "\"/><LMD Low=\"" + stamp.toStdString() + "\"/><CreaD Low=\"" +
+        stamp.toStdString() + "\"/><Size File=\"" + locale.toString(1234.0, 'g', 15).toStdString() +
+        "\" Alloc=\"4096\"/>\r\n</Root>\r\n";
     TempTree t;
     MakeZip(t.Path("old.mxf"), {{"old.xml", doc}});
     TKestrafold engine;
@@ -280,9 +297,11 @@ TEST(AnalysisFile, OlderDocumentsWithBareAmpersandsAndLocaleTextsLoad)
 
 TEST(AnalysisFile, BadFilesGiveAClearErrorAndChangeNothing)
 {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive>/data/</Drive>\r\n"
-                             "<CustScan>0</CustScan>\r\n<Filters />\r\n";
-    const std::string file = "<File Name=\"f.txt\" Type=\"t\"/><Attr>32</Attr><Size File=\"5\" Alloc=\"4096\"/>\r\n";
+    const std::string head =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive>/data/</Drive>\r\n"
+        "<CustScan>0</CustScan>\r\n<Filters />\r\n";
+    const std::string file =
+        "<File Name=\"f.txt\" Type=\"t\"/><Attr>32</Attr><Size File=\"5\" Alloc=\"4096\"/>\r\n";
     const std::string good = head + file + "</Root>\r\n";
     TempTree valid;
     MakeZip(valid.Path("v.mxf"), {{"v.xml", good}});
@@ -310,21 +329,40 @@ TEST(AnalysisFile, BadFilesGiveAClearErrorAndChangeNothing)
         {"zip bomb", {{"x.xml", bomb}}, "", Fails, "zip bomb"},
         {"malformed XML", {{"x.xml", head + file + "</Rot>"}}, "", Fails, "not well-formed XML: line 7"},
         {"cut short", {{"x.xml", head + file}}, "", Fails, "ends inside <Root>"},
-        {"control character", {{"x.xml", head + "<File Name=\"a\x01\" Type=\"t\"/></Root>"}}, "", Fails,
+        {"control character",
+         {{"x.xml", head + "<File Name=\"a\x01\" Type=\"t\"/></Root>"}},
+         "",
+         Fails,
          "control character"},
-        {"document type", {{"x.xml", "<!DOCTYPE r [<!ENTITY a \"aaaa\">]><Root/>"}}, "", Fails,
+        {"document type",
+         {{"x.xml", "<!DOCTYPE r [<!ENTITY a \"aaaa\">]><Root/>"}},
+         "",
+         Fails,
          "document type declaration"},
         {"other root", {{"x.xml", "<html/>"}}, "", Fails, "root element is <html>"},
-        {"empty Drive", {{"x.xml", "<Root><Drive></Drive>" + file + "</Root>"}}, "", Fails, "not an absolute"},
+        {"empty Drive",
+         {{"x.xml", "<Root><Drive></Drive>" + file + "</Root>"}},
+         "",
+         Fails,
+         "not an absolute"},
         {"relative Drive", {{"x.xml", "<Root><Drive>data/</Drive></Root>"}}, "", Fails, "not an absolute"},
         {"Windows Drive", {{"x.xml", "<Root><Drive>C:\\</Drive></Root>"}}, "", Fails, "not an absolute"},
         {"no Drive", {{"x.xml", "<Root>" + file + "</Root>"}}, "", Fails, "before the analysed path"},
-        {"name with a slash", {{"x.xml", head + "<File Name=\"../up\" Type=\"t\"/></Root>"}}, "", Fails,
+        {"name with a slash",
+         {{"x.xml", head + "<File Name=\"../up\" Type=\"t\"/></Root>"}},
+         "",
+         Fails,
          "cannot be a file or folder name"},
-        {"name ..", {{"x.xml", head + "<Folder Name=\"..\" Type=\"File Folder\"></Folder></Root>"}}, "", Fails,
+        {"name ..",
+         {{"x.xml", head + "<Folder Name=\"..\" Type=\"File Folder\"></Folder></Root>"}},
+         "",
+         Fails,
          "cannot be a file or folder name"},
-        {"File typed as folder", {{"x.xml", head + "<File Name=\"d\" Type=\"File Folder\"/>" + file + "</Root>"}},
-         "", LoadsClean, ""},
+        {"File typed as folder",
+         {{"x.xml", head + "<File Name=\"d\" Type=\"File Folder\"/>" + file + "</Root>"}},
+         "",
+         LoadsClean,
+         ""},
         {"bad numbers",
          {{"x.xml", head + "<File Name=\"n\" Type=\"t\"/><Attr>abc</Attr><LAD Low=\"yesterday\"/>"
                            "<Size File=\"-5\" Alloc=\"many\"/></Root>"}},

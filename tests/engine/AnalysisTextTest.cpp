@@ -30,8 +30,9 @@ TEST(AnalysisText, NumbersAreWrittenWithoutLocaleAndReadBackExactly)
     const struct {
         double value;
         const char *text;
-    } cases[] = {{0, "0"}, {4096, "4096"}, {1e15, "1000000000000000"}, {0.1, "0.1"}, {1.5, "1.5"},
-                 {9007199254740993.0, "9007199254740992"}, {1e300, "1e+300"}, {-3, "-3"}, {NAN, "0"}};
+    } cases[] = {{0, "0"},          {4096, "4096"}, {1e15, "1000000000000000"},
+                 {0.1, "0.1"},      {1.5, "1.5"},   {9007199254740993.0, "9007199254740992"},
+                 {1e300, "1e+300"}, {-3, "-3"},     {NAN, "0"}};
     for (const auto &c : cases) {
         EXPECT_EQ(NumberText(c.value), c.text);
         double back = -1;
@@ -75,21 +76,27 @@ TEST(AnalysisText, DateTimesAreIsoToThePrecisionTheDayCountHolds)
     EXPECT_EQ(day, 40695);
     ASSERT_TRUE(ParseDayTimeText("2011-06-01 06:00", day));
     EXPECT_EQ(day, 40695.25);
-    for (const char *bad : {"2011-02-29T00:00:00", "2011-13-01", "2011-06-01T24:00:00", "01/06/2011x", "soon"})
+    for (const char *bad :
+         {"2011-02-29T00:00:00", "2011-13-01", "2011-06-01T24:00:00", "01/06/2011x", "soon"})
         EXPECT_FALSE(ParseDayTimeText(bad, day)) << bad;
 }
 
 TEST(AnalysisText, NamesXmlCannotCarryAreMadeReadable)
 {
     EXPECT_TRUE(IsXmlText("plain \t\n\r \xc3\xa9 \xf0\x9f\x98\x80"));
-    for (const std::string &bad : {std::string("\x01"), std::string("a\0b", 3), std::string("\xff"),
-                                  std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("\xef\xbf\xbe")})
+    for (const std::string &bad :
+         {std::string("\x01"), std::string("a\0b", 3), std::string("\xff"), std::string("\xc0\xaf"),
+          std::string("\xed\xa0\x80"), std::string("\xef\xbf\xbe")})
         EXPECT_FALSE(IsXmlText(bad)) << bad;
-    EXPECT_EQ(XmlReadable("a\x01" "b\xff"), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+    EXPECT_EQ(XmlReadable("a\x01"
+                          "b\xff"),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd");
     std::string out;
     AppendEscaped(out, "<a & \"b\"\t\n\r'>");
     EXPECT_EQ(out, "&lt;a &amp; &quot;b&quot;&#9;&#10;&#13;'&gt;");
-    for (const std::string &raw : {std::string(), std::string("a"), std::string("ab"), std::string("\x00\xff\x01", 3)}) {
+    for (const std::string &raw :
+         {std::string(), std::string("a"), std::string("ab"), std::string("\x00\xff\x01", 3)}) {
         std::string back;
         ASSERT_TRUE(Base64Decode(Base64Encode(raw), back));
         EXPECT_EQ(back, raw);
@@ -117,7 +124,8 @@ std::string ReadAll(const std::string &doc, size_t piece)
         case TXmlPullReader::Token::StartElement:
             seen += "<" + std::string(reader.Name());
             for (size_t i = 0; i < reader.AttributeCount(); ++i)
-                seen += " " + std::string(reader.AttributeName(i)) + "=[" + std::string(reader.AttributeValue(i)) + "]";
+                seen += " " + std::string(reader.AttributeName(i)) + "=[" +
+                        std::string(reader.AttributeValue(i)) + "]";
             seen += ">";
             break;
         case TXmlPullReader::Token::EndElement:
@@ -137,12 +145,14 @@ std::string ReadAll(const std::string &doc, size_t piece)
 
 TEST(XmlPullReader, ReadsWellFormedDocumentsInAnyPieces)
 {
-    const std::string doc = "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- c -->\r\n"
-                            "<R a='1 &amp; 2' b=\"x&#9;y&#x41;\r\nz\"><e/>t&lt;&#10;x<![CDATA[<&>]]><?pi x?></R>\n";
+    const std::string doc =
+        "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!-- c -->\r\n"
+        "<R a='1 &amp; 2' b=\"x&#9;y&#x41;\r\nz\"><e/>t&lt;&#10;x<![CDATA[<&>]]><?pi x?></R>\n";
     const std::string want = "<R a=[1 & 2] b=[x\tyA z]><e></e>[t<\nx][<&>]</R>";
     for (size_t piece : {1, 2, 3, 7, 1000})
         EXPECT_EQ(ReadAll(doc, piece), want) << piece;
-    EXPECT_EQ(ReadAll("<R n=\"Tom & Jerry &foo; &#;\">A & B</R>", 5), "<R n=[Tom & Jerry &foo; &#;]>[A & B]</R>");
+    EXPECT_EQ(ReadAll("<R n=\"Tom & Jerry &foo; &#;\">A & B</R>", 5),
+              "<R n=[Tom & Jerry &foo; &#;]>[A & B]</R>");
 }
 
 TEST(XmlPullReader, RefusesWhatIsNotWellFormed)

@@ -10,7 +10,10 @@
 
 namespace kf::test {
 
-bool CanBzip2() { return zip_compression_method_supported(ZIP_CM_BZIP2, 1) != 0; }
+bool CanBzip2()
+{
+    return zip_compression_method_supported(ZIP_CM_BZIP2, 1) != 0;
+}
 
 void MakeZip(const std::string &path, const std::vector<ZipEntry> &entries, int level, bool bzip2)
 {
@@ -23,7 +26,10 @@ void MakeZip(const std::string &path, const std::vector<ZipEntry> &entries, int 
         const zip_int64_t index = zip_file_add(zip, e.name.c_str(), src, ZIP_FL_ENC_RAW);
         if (index < 0)
             throw std::runtime_error(std::string("zip_file_add: ") + zip_strerror(zip));
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), bzip2 ? ZIP_CM_BZIP2 : level ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(index),
+                                 bzip2   ? ZIP_CM_BZIP2
+                                 : level ? ZIP_CM_DEFLATE
+                                         : ZIP_CM_STORE,
                                  static_cast<zip_uint32_t>(level));
     }
     if (zip_close(zip) != 0)

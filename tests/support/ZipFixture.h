@@ -14,7 +14,8 @@ struct ZipEntry {
 
 // Writes a zip archive at `path` holding the entries (deflated at `level`; 0 stores them;
 // with `bzip2` compressed by that method instead).
-void MakeZip(const std::string &path, const std::vector<ZipEntry> &entries, int level = 6, bool bzip2 = false);
+void MakeZip(const std::string &path, const std::vector<ZipEntry> &entries, int level = 6,
+             bool bzip2 = false);
 // Whether this libzip can write bzip2 entries.
 bool CanBzip2();
 
