@@ -517,12 +517,15 @@ private:
 struct ZipCloser {
     zip_t *zip = nullptr;
     zip_file_t *file = nullptr;
-    ~ZipCloser()
+    ~ZipCloser() { Close(); }
+    void Close()
     {
         if (file)
             zip_fclose(file);
         if (zip)
             zip_discard(zip); // opened read-only: nothing to write back
+        file = nullptr;
+        zip = nullptr;
     }
 };
 
@@ -573,20 +576,25 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     if (!z.file)
         return fail(zip_strerror(z.zip));
 
-    TEntryPrefetch prefetch(z.file, info.size, entry);
-    TXmlPullReader reader(
-        [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
-    TLoader loader(*this, reader);
-    if (!loader.Run())
-        return fail(loader.error);
+    uint64_t badValues = 0;
+    {
+        TEntryPrefetch prefetch(z.file, info.size, entry);
+        TXmlPullReader reader(
+            [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
+        TLoader loader(*this, reader);
+        if (!loader.Run())
+            return fail(loader.error);
+        badValues = loader.badValues;
+    }
+    z.Close(); // the reading is done: its buffers go before the extension rows are built
     if (Terminated.load()) {
         ResetAnalysis(*this);
         return TLoadResult::Stopped;
     }
     RebuildExtList();
     sSavePath = path;
-    if (loader.badValues)
-        message = std::to_string(loader.badValues) + " value(s) in \"" + path +
+    if (badValues)
+        message = std::to_string(badValues) + " value(s) in \"" + path +
                   "\" could not be read and were set to 0 (dates to 1 January 1900)";
     return TLoadResult::Loaded;
 }
