@@ -504,7 +504,7 @@ private:
     std::string mEntry;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    static constexpr size_t kChunk = 64u << 10;
+    static constexpr size_t kChunk = 32u << 10;
     std::vector<std::string> mFilled; // oldest first; never more than the three buffers
     std::vector<std::string> mFree;   // buffers to use again
     bool mStop = false, mDone = false;

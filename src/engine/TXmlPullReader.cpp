@@ -7,7 +7,7 @@ namespace kf {
 
 namespace {
 
-constexpr size_t kChunk = 64u << 10;
+constexpr size_t kChunk = 32u << 10;
 
 bool IsSpace(char c)
 {
