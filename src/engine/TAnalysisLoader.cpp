@@ -114,7 +114,7 @@ private:
         TFoldInfo::List &scratch = Scratch();
         mFrames.back().list->assign(scratch.begin(), scratch.end());
         scratch.clear();
-        if (scratch.capacity() > 4096) // the room of one huge folder is not kept for the rest of the load
+        if (scratch.capacity() > 256) // the room of one big folder is not kept for the rest of the load
             TFoldInfo::List().swap(scratch);
         mFrames.pop_back();
     }
