@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "cli/CliCommands.h"
@@ -82,4 +83,33 @@ TEST(SaveLoadCommand, BadArgumentsAndFiles)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_EQ(kf::test::Shell("ls -A '" + t.Root() + "'"), "a.txt\nempty\ntext.mxf\n");
+}
+
+TEST(SaveLoadCommand, AFileSavedInOneLocaleLoadsInAnother)
+{
+    kf::test::TempTree t;
+    t.File("a.txt", 1000);
+    t.File("sub/b.log", 5000);
+    t.File("sub/c", 7);
+    kf::test::TempTree out;
+    const std::string mxf = out.Path("l.mxf");
+    const std::string bin = KF_CLI_BINARY;
+    const std::string saved = kf::test::Shell("LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 '" + bin + "' scan '" +
+                                              t.Root() + "' --unit B --save '" + mxf + "' 2>&1");
+    ASSERT_NE(saved.find("Saved to:"), std::string::npos) << saved;
+    // Every time is ISO 8601, whatever the locale's short date looks like.
+    const std::string doc = kf::test::Shell("unzip -p '" + mxf + "'");
+    const std::regex iso("Low=\"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3,9}\"");
+    const auto isoCount =
+        std::distance(std::sregex_iterator(doc.begin(), doc.end(), iso), std::sregex_iterator());
+    size_t lowCount = 0;
+    for (size_t at = doc.find("Low=\""); at != std::string::npos; at = doc.find("Low=\"", at + 1))
+        ++lowCount;
+    EXPECT_EQ(lowCount, 3u * 4u); // three times for each record: a.txt, sub, b.log, c
+    EXPECT_EQ(static_cast<size_t>(isoCount), lowCount) << doc;
+    const std::string loaded =
+        kf::test::Shell("LC_ALL=en_US.UTF-8 LANG=en_US.UTF-8 '" + bin + "' load '" + mxf + "' --unit B 2>&1");
+    EXPECT_NE(loaded.find("Files:              3\n"), std::string::npos) << loaded;
+    EXPECT_NE(loaded.find("Folders:            1\n"), std::string::npos) << loaded;
+    EXPECT_EQ(Summary(loaded), Summary(saved));
 }
