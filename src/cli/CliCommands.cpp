@@ -6,6 +6,7 @@ const std::vector<Command> &Commands()
 {
     static const std::vector<Command> commands = {
         {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdScan},
+        {"custom-scan", "custom-scan PATH [--masks \"*.LOG *.TXT\"] [--size =|>|<|>=|<= N KB|MB|GB] [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]", CmdCustomScan},
     };
     return commands;
 }

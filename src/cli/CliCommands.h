@@ -27,5 +27,6 @@ int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err);
 
 // The commands.
 int CmdScan(const Args &args, std::ostream &out, std::ostream &err);
+int CmdCustomScan(const Args &args, std::ostream &out, std::ostream &err);
 
 } // namespace kf::cli
