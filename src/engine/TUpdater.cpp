@@ -199,16 +199,19 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
     TScanProgress &progress = mEngine.Progress();
     TFoldInfo::List &list = *task.list;
     TFoldInfo *folder = task.folder;
+    progress.SetCurrentPath(task.path);
     const int fd = task.parent ? openat(task.parent->fd, task.name.c_str(), kOpenFlags)
                                : open(task.name.c_str(), kOpenFlags);
     if (fd < 0) {
         const int err = errno;
-        if (task.root && (task.mode & kRefresh) && (err == ENOENT || err == ENOTDIR || err == ELOOP)) {
+        if (task.root && (err == ENOENT || err == ENOTDIR || err == ELOOP)) {
             // The folder itself is gone, and with it everything it held.
-            list.clear();
-            list.shrink_to_fit();
-            if (folder && !folder->bRead)
-                folder->SetcFiles(0);
+            if (task.mode & kRefresh) {
+                list.clear();
+                list.shrink_to_fit();
+                if (folder && !folder->bRead)
+                    folder->SetcFiles(0);
+            }
             return;
         }
         // It exists but cannot be listed: its records stay as they are and nothing is added.
