@@ -195,12 +195,17 @@ TEST_F(UpdateTest, ExcludedBeforeStaysOut_ScannedBeforeStays)
     Options().registry.sExFiles = "*.bak|";
     TKestrafold e;
     e.Analyze(t.Root());
-    // The exclusion masks of the analysis were taken when it was made.
+    // A mask added since: what was scanned stays, what is new is left out.
     Options().registry.sExFiles = "*.bak|*.tmp|";
+    e.LoadFilters();
+    t.File("new.tmp", 1);
+    t.File("new.txt", 1);
     e.Update();
     const auto recs = Records(e);
     EXPECT_EQ(recs.count(t.Path("old.bak")), 0u);
     EXPECT_EQ(recs.count(t.Path("keep.tmp")), 1u);
+    EXPECT_EQ(recs.count(t.Path("new.tmp")), 0u);
+    EXPECT_EQ(recs.count(t.Path("new.txt")), 1u);
 }
 
 TEST_F(UpdateTest, RescanAndUpdateListInTurn)
