@@ -67,8 +67,9 @@ bool ReadSize(const Args &w, TKestrafold &e, std::string &error)
 bool ReadDate(const Args &w, TKestrafold &e, std::string &error)
 {
     if (w[0] != "LM" && w[0] != "LA" && w[0] != "LC") {
-        error = "--date: the date type must be LM (last modified), LA (last accessed) or LC (created), not \"" +
-                w[0] + "\"";
+        error =
+            "--date: the date type must be LM (last modified), LA (last accessed) or LC (created), not \"" +
+            w[0] + "\"";
         return false;
     }
     QDate days[2];
@@ -97,7 +98,8 @@ bool ReadAttributes(const std::string &text, TKestrafold &e, std::string &error)
     size_t start = 0;
     for (;;) {
         const size_t comma = text.find(',', start);
-        const std::string letter = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string letter =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         const std::string up = QString::fromStdString(letter).trimmed().toUpper().toStdString();
         bool *flag = up == "R"   ? &e.bAReadOnly
                      : up == "H" ? &e.bAHidden
@@ -108,9 +110,10 @@ bool ReadAttributes(const std::string &text, TKestrafold &e, std::string &error)
                      : up == "T" ? &e.bATemporary
                                  : nullptr;
         if (!flag) {
-            error = "--attr: \"" + letter +
-                    "\" is not an attribute letter (R read-only, H hidden, S system, A archive, C compressed, "
-                    "O offline, T temporary; separated by commas)";
+            error =
+                "--attr: \"" + letter +
+                "\" is not an attribute letter (R read-only, H hidden, S system, A archive, C compressed, "
+                "O offline, T temporary; separated by commas)";
             return false;
         }
         *flag = any = true;
@@ -170,7 +173,8 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
         }
     }
     if (attr && !ReadAttributes(*attr, engine, error)) {
-        err << "kestrafold: " << (error.empty() ? "--attr needs at least one attribute letter" : error) << "\n";
+        err << "kestrafold: " << (error.empty() ? "--attr needs at least one attribute letter" : error)
+            << "\n";
         return kExitUsage;
     }
     if (!IsSizeUnit(unit)) {

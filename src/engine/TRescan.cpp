@@ -39,7 +39,8 @@ bool TKestrafold::Update()
 
 void TKestrafold::Rescan(TFoldInfo::List &list)
 {
-    const auto first = std::find_if(list.begin(), list.end(), [](const TFoldInfo *r) { return r != nullptr; });
+    const auto first =
+        std::find_if(list.begin(), list.end(), [](const TFoldInfo *r) { return r != nullptr; });
     if (first == list.end()) {
         list.clear();
         list.shrink_to_fit();

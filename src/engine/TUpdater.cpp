@@ -258,8 +258,8 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
                 ++folders;
                 if (mVirtualDevs.count(entry.dev) == 0)
                     worker.children.push_back(Task{self, items[it->second].name,
-                                                   task.path + items[it->second].name + "/", rec->SubList(), rec,
-                                                   kBoth, false});
+                                                   task.path + items[it->second].name + "/", rec->SubList(),
+                                                   rec, kBoth, false});
                 continue;
             }
             // Name, type, icon and owner stay; what the disk says now replaces the rest.

@@ -64,7 +64,10 @@ std::set<std::string> Find(const TempTree &t, const std::string &test, bool fold
     return out;
 }
 
-double LocalDay(int y, int m, int d) { return DayOfDateTime(QDateTime(QDate(y, m, d), QTime(0, 0))); }
+double LocalDay(int y, int m, int d)
+{
+    return DayOfDateTime(QDateTime(QDate(y, m, d), QTime(0, 0)));
+}
 int64_t LocalSeconds(int y, int m, int d, int h, int min, int s)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s)).toSecsSinceEpoch();
@@ -83,8 +86,9 @@ std::string Joined(const std::set<std::string> &names)
 TEST_F(CustScanTest, MasksSelectWhatFindSelects)
 {
     TempTree t;
-    for (const char *name : {"report.doc", "letter.DOCX", "notes.txt", "README", "a.log", "b.LOG", "archive.tar.gz",
-                             "sub/x.txt", "sub/deeper/y.doc", "sub/deeper/Beta.txt", ".profile", "[abc", "c.d.e"})
+    for (const char *name :
+         {"report.doc", "letter.DOCX", "notes.txt", "README", "a.log", "b.LOG", "archive.tar.gz", "sub/x.txt",
+          "sub/deeper/y.doc", "sub/deeper/Beta.txt", ".profile", "[abc", "c.d.e"})
         t.File(name, 1);
     t.Dir("empty");
     const struct {
@@ -101,7 +105,7 @@ TEST_F(CustScanTest, MasksSelectWhatFindSelects)
         {"*.gz *.GZ", "-iname '*.gz'"},
         {"[abc", "-name '[[]abc'"}, // a "[" that opens no set stands for itself
         {"*.none", "-false"},
-        {"", "-false"},             // no mask: nothing passes
+        {"", "-false"}, // no mask: nothing passes
         {"  *.txt  ", "-iname '*.txt'"},
     };
     for (const auto &c : cases) {
@@ -119,7 +123,8 @@ TEST_F(CustScanTest, MasksSelectWhatFindSelects)
 TEST_F(CustScanTest, SizeConditionsMatchFindByteCounts)
 {
     TempTree t;
-    const uint64_t sizes[] = {0, 1, 1023, 1024, 1025, 1048575, 1048576, 1048577, 2097152, 1073741824, 1073741825};
+    const uint64_t sizes[] = {0,       1,       1023,    1024,       1025,      1048575,
+                              1048576, 1048577, 2097152, 1073741824, 1073741825};
     for (uint64_t s : sizes)
         t.File("f" + std::to_string(s), s);
     const struct {
@@ -127,17 +132,19 @@ TEST_F(CustScanTest, SizeConditionsMatchFindByteCounts)
         double limit;
         const char *unit;
     } cases[] = {
-        {"=", 1, "MB"},  {">", 1, "MB"},  {"<", 1, "MB"},  {">=", 1, "MB"}, {"<=", 1, "MB"},
-        {"=", 1, "KB"},  {">", 1, "KB"},  {"<=", 1, "KB"}, {"=", 2, "MB"},  {"<", 1, "GB"},
-        {"=", 1, "GB"},  {">", 1, "GB"},  {">=", 1024, "KB"},
+        {"=", 1, "MB"}, {">", 1, "MB"}, {"<", 1, "MB"},     {">=", 1, "MB"}, {"<=", 1, "MB"},
+        {"=", 1, "KB"}, {">", 1, "KB"}, {"<=", 1, "KB"},    {"=", 2, "MB"},  {"<", 1, "GB"},
+        {"=", 1, "GB"}, {">", 1, "GB"}, {">=", 1024, "KB"},
     };
     for (const auto &c : cases) {
-        const double unitBytes = QString(c.unit) == "KB" ? 1024.0 : QString(c.unit) == "MB" ? 1048576.0 : 1073741824.0;
+        const double unitBytes = QString(c.unit) == "KB"   ? 1024.0
+                                 : QString(c.unit) == "MB" ? 1048576.0
+                                                           : 1073741824.0;
         const std::string n = std::to_string(static_cast<uint64_t>(c.limit * unitBytes)) + "c";
         const std::string op = c.op;
-        const std::string test = op == "=" ? "-size " + n
-                                 : op == ">" ? "-size +" + n
-                                 : op == "<" ? "-size -" + n
+        const std::string test = op == "="    ? "-size " + n
+                                 : op == ">"  ? "-size +" + n
+                                 : op == "<"  ? "-size -" + n
                                  : op == ">=" ? "! -size -" + n
                                               : "! -size +" + n;
         TKestrafold e;
@@ -166,8 +173,11 @@ TEST_F(CustScanTest, OneDayRangePassesTheWholeDayAndNothingElse)
     const struct {
         const char *name;
         int d, h, m, s;
-    } files[] = {{"may31-late", 31, 23, 59, 59}, {"jun1-midnight", 1, 0, 0, 0}, {"jun1-noon", 1, 12, 0, 0},
-                 {"jun1-late", 1, 23, 59, 59},  {"jun2-midnight", 2, 0, 0, 0}};
+    } files[] = {{"may31-late", 31, 23, 59, 59},
+                 {"jun1-midnight", 1, 0, 0, 0},
+                 {"jun1-noon", 1, 12, 0, 0},
+                 {"jun1-late", 1, 23, 59, 59},
+                 {"jun2-midnight", 2, 0, 0, 0}};
     for (const auto &f : files) {
         t.File(f.name, 1);
         const int month = f.d == 31 ? 5 : 6;
@@ -184,7 +194,8 @@ TEST_F(CustScanTest, OneDayRangePassesTheWholeDayAndNothingElse)
     e.CustAnalyze(t.Root());
     const std::set<std::string> want{"jun1-midnight", "jun1-noon", "jun1-late"};
     EXPECT_EQ(Names(e), want);
-    EXPECT_EQ(Names(e), Find(t, "-newermt '2024-05-31 23:59:59.999999999' ! -newermt '2024-06-01 23:59:59.999999999'"));
+    EXPECT_EQ(Names(e),
+              Find(t, "-newermt '2024-05-31 23:59:59.999999999' ! -newermt '2024-06-01 23:59:59.999999999'"));
 
     // Last accessed: the same files a year on; the June 2024 range passes none of them.
     TKestrafold la;
@@ -229,16 +240,21 @@ TEST_F(CustScanTest, DateTypeChoosesTheTimestamp)
 TEST_F(CustScanTest, AttributeFlagsAreAllRequired)
 {
     // Bits a Linux scan never sets (archive, temporary, offline) tested on entries directly.
-    const int32_t all = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed | kAttrTemporary |
-                        kAttrOffline;
+    const int32_t all = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive | kAttrCompressed |
+                        kAttrTemporary | kAttrOffline;
     const struct {
         int32_t attr;
         std::vector<int32_t> wanted;
         bool pass;
     } cases[] = {
-        {all, {kAttrReadOnly, kAttrHidden, kAttrSystem, kAttrArchive, kAttrCompressed, kAttrTemporary, kAttrOffline}, true},
+        {all,
+         {kAttrReadOnly, kAttrHidden, kAttrSystem, kAttrArchive, kAttrCompressed, kAttrTemporary,
+          kAttrOffline},
+         true},
         {all & ~kAttrOffline,
-         {kAttrReadOnly, kAttrHidden, kAttrSystem, kAttrArchive, kAttrCompressed, kAttrTemporary, kAttrOffline}, false},
+         {kAttrReadOnly, kAttrHidden, kAttrSystem, kAttrArchive, kAttrCompressed, kAttrTemporary,
+          kAttrOffline},
+         false},
         {kAttrHidden, {kAttrHidden}, true},
         {kAttrHidden | kAttrReadOnly, {kAttrHidden}, true},
         {kAttrReadOnly, {kAttrHidden}, false},

@@ -135,7 +135,8 @@ TEST_F(UpdateTest, EqualsAFreshScanAndKeepsSurvivingRecords)
 
     // Entries that still exist kept their records.
     const auto after = Records(e);
-    for (const char *rel : {"grow.bin", "same.txt", "keep/", "keep/b.txt", "keep/sub/", "keep/sub/c.txt", "empty/"})
+    for (const char *rel :
+         {"grow.bin", "same.txt", "keep/", "keep/b.txt", "keep/sub/", "keep/sub/c.txt", "empty/"})
         EXPECT_EQ(after.at(t.Path(rel)), before.at(t.Path(rel))) << rel;
     EXPECT_EQ(after.count(t.Path("gone.txt")), 0u);
     EXPECT_EQ(after.count(t.Path("gone/")), 0u);
@@ -281,7 +282,9 @@ TEST_F(UpdateTest, StopMidUpdateLeavesAConsistentTree)
     const int folders = 300, files = 20;
     for (int d = 0; d < folders; ++d)
         for (int f = 0; f < files; ++f)
-            t.File("d" + std::to_string(d / 20) + "/e" + std::to_string(d) + "/f" + std::to_string(f) + ".txt", f);
+            t.File("d" + std::to_string(d / 20) + "/e" + std::to_string(d) + "/f" + std::to_string(f) +
+                       ".txt",
+                   f);
     TKestrafold e;
     e.iThreads = 2;
     e.Analyze(t.Root());
@@ -311,7 +314,8 @@ TEST_F(UpdateTest, StopMidUpdateLeavesAConsistentTree)
         if (!rec->isFolder() || rec->PFoldInfo == nullptr)
             continue;
         const size_t n = rec->SubList()->size();
-        EXPECT_TRUE(n == static_cast<size_t>(files) || n == static_cast<size_t>(files / 2 + 1)) << path << " " << n;
+        EXPECT_TRUE(n == static_cast<size_t>(files) || n == static_cast<size_t>(files / 2 + 1))
+            << path << " " << n;
         updated += n != static_cast<size_t>(files);
         for (const TFoldInfo *child : *rec->SubList())
             if (child->sName() != "new.log") {
