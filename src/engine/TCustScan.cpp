@@ -36,6 +36,8 @@ bool TKestrafold::CustScanMe(const std::string &sPath, TFoldInfo::List &list, TF
 
 bool TKestrafold::CustRescan()
 {
+    if (sDrive.empty() || sDrive.front() != '/')
+        return false;
     const std::string drive = sDrive;
     DeAnalyze();
     sDrive = drive;

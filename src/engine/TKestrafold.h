@@ -124,7 +124,8 @@ public:
     // rebuilt. Stops between two entries when Terminated is set (the caller clears it before):
     // folders handled so far are up to date, the others keep their old records, and the tree
     // stays whole. Records that left the tree stay in memory until DeAnalyze, so pointers
-    // held elsewhere never dangle.
+    // held elsewhere never dangle. A custom analysis is scanned again instead (CustRescan).
+    // False, changing nothing, when sDrive is not an absolute path (no analysis held).
     bool Update();
     // The pieces of Update. Rescan refreshes or drops the records of `list` and brings every
     // kept folder below it up to date (its new entries included); UpdateList adds the entries
@@ -141,7 +142,8 @@ public:
     TFoldInfo *UpdateFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
                               const TDirEntry &entry, bool custom);
     // Scans a custom analysis again under its stored criteria. Every record is replaced and
-    // the old ones are freed: holders must let go of them first. Returns true.
+    // the old ones are freed: holders must let go of them first. Returns true; false, changing
+    // nothing, when sDrive is not an absolute path.
     bool CustRescan();
 
     TScanProgress &Progress() { return mProgress; }

@@ -26,6 +26,10 @@ void TKestrafold::PrepareUpdate()
 
 bool TKestrafold::Update()
 {
+    // Without an analysed path there is nothing to update; a relative one would be taken
+    // from the working folder.
+    if (sDrive.empty() || sDrive.front() != '/')
+        return false;
     if (bCustScan)
         return CustRescan();
     mProgress.Reset();

@@ -261,6 +261,17 @@ TEST_F(UpdateTest, VanishedRootEmptiesTheAnalysis)
     EXPECT_TRUE(e.ExtList.empty());
 }
 
+TEST_F(UpdateTest, NothingToUpdateWithoutAnAnalysedPath)
+{
+    TKestrafold idle; // an empty path must not become "/"
+    EXPECT_FALSE(idle.Update());
+    idle.bCustScan = true;
+    EXPECT_FALSE(idle.Update());
+    idle.sDrive = "relative/";
+    EXPECT_FALSE(idle.Update());
+    EXPECT_TRUE(idle.FoldList.empty());
+}
+
 TEST_F(UpdateTest, StopBeforeStartChangesNothing)
 {
     TempTree t;
