@@ -198,11 +198,18 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: " << message << "\n";
         return kExitFailed;
     }
+    // One scan, custom scan or load at a time.
+    bool idle = false;
+    if (!Options().bScanning.compare_exchange_strong(idle, true)) {
+        err << "kestrafold: another analysis is running\n";
+        return kExitFailed;
+    }
     AddCustPath(CustPaths(), QString::fromStdString(folder));
     engine.iThreads = static_cast<unsigned>(threadCount);
     const auto start = std::chrono::steady_clock::now();
     engine.CustAnalyze(folder);
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    Options().bScanning = false;
     if (engine.FoldList.empty()) {
         out << "No files and folders were found\n";
         return kExitOk;
