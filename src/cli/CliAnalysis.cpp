@@ -1,0 +1,68 @@
+#include "cli/CliAnalysis.h"
+
+#include <cstdio>
+
+#include <QDateTime>
+
+#include "cli/CliSupport.h"
+#include "stats/SummaryBuckets.h"
+
+namespace kf::cli {
+
+int OpenAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
+                 std::ostream &err) {
+    std::string message;
+    const std::string root = CheckedFolderPath(path, message);
+    if (root.empty()) {
+        err << "kestrafold: " << message << "\n";
+        return kExitFailed;
+    }
+    out.engine = std::make_unique<TKestrafold>();
+    out.engine->Analyze(root);
+    out.scope = AnalysisScope(*out.engine);
+    if (!folder)
+        return kExitOk;
+    std::string relative = *folder;
+    if (!relative.empty() && relative.front() == '/') {
+        const std::string prefix = root;
+        const std::string withSlash = relative.back() == '/' ? relative : relative + "/";
+        if (withSlash.compare(0, prefix.size(), prefix) != 0) {
+            err << "kestrafold: --folder \"" << *folder << "\" is not inside the analysed folder " << root
+                << "\n";
+            return kExitUsage;
+        }
+        relative = withSlash.substr(prefix.size());
+    }
+    if (relative.empty() || relative == "/" || relative == ".")
+        return kExitOk; // the analysed folder itself
+    TFoldInfo *found = FindFolder(*out.engine, relative);
+    if (!found) {
+        err << "kestrafold: --folder \"" << *folder << "\": no such folder in the analysis of " << root
+            << "\n";
+        return kExitFailed;
+    }
+    out.scope = FolderScope(*out.engine, found);
+    return kExitOk;
+}
+
+std::optional<double> ParseNow(const std::string &text) {
+    QString t = QString::fromStdString(text).trimmed();
+    if (t.size() > 10 && t[10] == QLatin1Char(' '))
+        t[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    if (!dt.isValid() || t.size() < 16)
+        return std::nullopt;
+    // Wall time as written: no zone conversion.
+    const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(dt.date()));
+    return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+std::string DayText(double day) {
+    const TDayParts p = SplitDay(day);
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,
+                  p.minute, p.second);
+    return text;
+}
+
+} // namespace kf::cli

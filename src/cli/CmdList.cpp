@@ -1,0 +1,85 @@
+#include <cstdio>
+
+#include "cli/CliAnalysis.h"
+#include "cli/CliSupport.h"
+#include "stats/FileLists.h"
+
+namespace kf::cli {
+
+namespace {
+const char *const kKeys =
+    "ALLFILES, FILESWE, BIG, OLD, COMPRESSED, JUNK, ZFILES, TEMP, NETTEMP, IMAGE, AUD, VID, "
+    "DUPSN, DUPSS, DUPSD";
+}
+
+int CmdList(const Args &args, std::ostream &out, std::ostream &err) {
+    ArgReader reader(args);
+    const auto filter = reader.Option("filter");
+    const auto type = reader.Option("type");
+    const auto folder = reader.Option("folder");
+    const auto now = reader.Option("now");
+    const auto path = reader.Positional();
+    if (!reader.Finish(err))
+        return kExitUsage;
+    if (!path) {
+        err << "kestrafold: list needs a folder to analyse\n";
+        return kExitUsage;
+    }
+    if (filter.has_value() == type.has_value()) {
+        err << "kestrafold: list needs either --filter KEY or --type NAME\n";
+        return kExitUsage;
+    }
+    std::optional<TFilterKey> key;
+    if (filter) {
+        key = FilterKeyOf(*filter);
+        if (!key) {
+            err << "kestrafold: unknown filter \"" << *filter << "\"; the filters are " << kKeys << "\n";
+            return kExitUsage;
+        }
+    }
+    TStatsSettings settings = TStatsSettings::FromOptions();
+    if (now) {
+        const auto day = ParseNow(*now);
+        if (!day) {
+            err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
+                << "\")\n";
+            return kExitUsage;
+        }
+        settings.dNow = *day;
+    }
+    const QString typeName = type ? QString::fromStdString(*type) : QString();
+    if (type) {
+        bool known = false;
+        for (const TCustTypeInfo &t : settings.custTypes)
+            known = known || t.sName == typeName;
+        if (!known) {
+            err << "kestrafold: no custom type is named \"" << *type << "\"";
+            if (!settings.custTypes.empty()) {
+                err << "; the types are:";
+                for (const TCustTypeInfo &t : settings.custTypes)
+                    err << " \"" << t.sName.toStdString() << "\"";
+            }
+            err << "\n";
+            return kExitUsage;
+        }
+    }
+    CliAnalysis analysis;
+    if (const int rc = OpenAnalysis(*path, folder, analysis, err); rc != kExitOk)
+        return rc;
+    const std::atomic<bool> &stop = analysis.engine->Terminated;
+    const TFileList files = key ? CollectFilterList(analysis.scope, *key, settings, stop)
+                                : CollectTypeList(analysis.scope, typeName, settings, stop);
+    std::string line;
+    for (const TFoldInfo *f : files) {
+        line = analysis.engine->FullName(f);
+        char tail[80];
+        std::snprintf(tail, sizeof tail, "\t%.0f\t", f->cSize);
+        line += tail;
+        line += DayText(f->LMDate);
+        line += '\n';
+        out << line;
+    }
+    return kExitOk;
+}
+
+} // namespace kf::cli
