@@ -339,3 +339,28 @@ TEST_F(UpdateTest, StopMidUpdateLeavesAConsistentTree)
     e.Update();
     EXPECT_EQ(SortedDump(e), FreshDump(t.Root()));
 }
+
+TEST_F(UpdateTest, LoadedAnalysisIsUpdatedAtItsPath)
+{
+    TempTree t, store;
+    t.File("a.txt", 10);
+    t.File("gone/b.txt", 1);
+    std::string error;
+    {
+        TKestrafold scanned;
+        scanned.Analyze(t.Root());
+        ASSERT_TRUE(scanned.SaveToFile(store.Path("x.mxf"), error)) << error;
+    }
+    TKestrafold e;
+    std::string message;
+    ASSERT_EQ(e.LoadFromFile(store.Path("x.mxf"), message), TLoadResult::Loaded) << message;
+    TFoldInfo *a = Records(e).at(t.Path("a.txt"));
+    Grow(t, "a.txt", 5000);
+    RemoveTree(t.Path("gone"));
+    t.File("new/c.txt", 3);
+    EXPECT_TRUE(e.Update());
+    EXPECT_EQ(CheckInvariants(e), "");
+    EXPECT_EQ(Records(e).at(t.Path("a.txt")), a);
+    EXPECT_EQ(a->cSize, 5000);
+    EXPECT_EQ(SortedDump(e), FreshDump(t.Root()));
+}
