@@ -21,6 +21,11 @@ const std::vector<Command> &Commands()
          " --format html|csv|xml -o OUT [--unit B|KB|MB|GB|GEN] [--sep SEP] [--sort N] [--order 0|1]"
          " [--now YYYY-MM-DDTHH:MM]",
          CmdReport},
+        {"custom-scan",
+         "custom-scan PATH [--masks \"*.LOG *.TXT\"] [--size =|>|<|>=|<= N KB|MB|GB]"
+         " [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]",
+         CmdCustomScan},
+        {"update", "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdUpdate},
     };
     return commands;
 }
