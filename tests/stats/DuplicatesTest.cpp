@@ -128,3 +128,25 @@ TEST(Duplicates, FoldedNameComparison) {
     EXPECT_LT(CompareFoldedNames("z", "["), 0);    // 'Z' (0x5A) < '[' (0x5B)
     EXPECT_LT(CompareFoldedNames("a", "\xff"), 0); // bytes compare unsigned
 }
+
+TEST(Duplicates, LongNamesAreComparedPastTheirFirstBytes) {
+    StatsTree t;
+    const char *names[] = {"a-long-common-prefix-of-names-2.txt",
+                           "A-LONG-COMMON-PREFIX-OF-NAMES-1.txt",
+                           "a-long-common-prefix-of-names-1.txt",
+                           "a-long-common-prefix-of-names-2.txt",
+                           "a-long-common-prefix-of-names-1.txt",
+                           "a-long-common-prefix-of-names-1.txT",
+                           "sixteen-bytes-ab",
+                           "sixteen-bytes-ab",
+                           "sixteen-bytes-abc"};
+    for (const char *name : names)
+        t.File(t.Folder(nullptr, "d"), name, 1);
+    std::vector<std::string> listed;
+    for (const TFoldInfo *f : CollectDuplicates(t.Root(), TDupKind::Name, kGo))
+        listed.emplace_back(f->sName());
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "a-long-common-prefix-of-names-1.txt", "a-long-common-prefix-of-names-1.txt",
+                          "a-long-common-prefix-of-names-2.txt", "a-long-common-prefix-of-names-2.txt",
+                          "sixteen-bytes-ab", "sixteen-bytes-ab"}));
+}
