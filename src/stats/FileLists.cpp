@@ -6,6 +6,7 @@
 #include "platform/SpecialFolder.h"
 #include "stats/Duplicates.h"
 #include "stats/SummaryBuckets.h"
+#include "stats/TExtMemo.h"
 
 namespace kf {
 
@@ -42,13 +43,10 @@ const KeyInfo &InfoOf(TFilterKey key) {
 TFileList CollectByTypeList(const TSummaryScope &scope, std::string_view list,
                             const std::atomic<bool> &stop) {
     TFileList out;
-    std::unordered_map<std::string_view, bool> byExt; // views into record names
+    TExtMemo<bool> byExt;
+    auto matches = [list](std::string_view ext) { return MatchesTypeList(ext, list); };
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
-        const std::string_view ext = rec->sExt();
-        auto it = byExt.find(ext);
-        if (it == byExt.end())
-            it = byExt.emplace(ext, MatchesTypeList(ext, list)).first;
-        if (it->second)
+        if (byExt.Get(rec->sExt(), matches))
             out.push_back(rec);
     });
     return out;

@@ -11,6 +11,7 @@
 #include "platform/OwnerLookup.h"
 #include "stats/FileLists.h"
 #include "stats/SummaryBuckets.h"
+#include "stats/TExtMemo.h"
 
 namespace kf {
 
@@ -79,29 +80,24 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
             rows.push_back(*row);
         return rows;
     }
-    // Views into the records' names: they outlive the walk.
-    std::unordered_map<std::string_view, size_t> exact;
     std::unordered_map<std::string, size_t> folded;
+    TExtMemo<size_t> rowOfExt;
+    auto newOrFoldedRow = [&](std::string_view ext, const TFoldInfo *rec) {
+        std::string key = UpperAscii(ext);
+        if (auto f = folded.find(key); f != folded.end())
+            return f->second;
+        const size_t index = rows.size();
+        TExtInfo row;
+        row.Ext = LowerAscii(key);
+        row.sType = rec->sType().left(80);
+        row.iIcon = rec->iIconIndex();
+        rows.push_back(std::move(row));
+        folded.emplace(std::move(key), index);
+        return index;
+    };
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
-        const std::string_view ext = rec->sExt();
-        size_t index;
-        if (auto it = exact.find(ext); it != exact.end()) {
-            index = it->second;
-        } else {
-            std::string key = UpperAscii(ext);
-            if (auto f = folded.find(key); f != folded.end()) {
-                index = f->second;
-            } else {
-                index = rows.size();
-                TExtInfo row;
-                row.Ext = LowerAscii(key);
-                row.sType = rec->sType().left(80);
-                row.iIcon = rec->iIconIndex();
-                rows.push_back(std::move(row));
-                folded.emplace(std::move(key), index);
-            }
-            exact.emplace(ext, index);
-        }
+        const size_t index =
+            rowOfExt.Get(rec->sExt(), [&](std::string_view ext) { return newOrFoldedRow(ext, rec); });
         TExtInfo &row = rows[index];
         row.Files += 1;
         row.Size += rec->cSize;
@@ -232,7 +228,7 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
         Add(rows[static_cast<size_t>(index)], rec);
     };
     const TCustTypeMatcher matcher(settings.custTypes);
-    std::unordered_map<std::string_view, int> typeOfExt; // views into record names
+    TExtMemo<int> typeOfExt;
     const bool anyCache = !settings.sInetCachePaths.empty();
     // The folder path is needed only for the internet cache test.
     auto perFile = [&](TFoldInfo *rec, const std::string *folder) {
@@ -249,11 +245,9 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
             count(4, *rec);
             return;
         }
-        auto it = typeOfExt.find(ext);
-        if (it == typeOfExt.end())
-            it = typeOfExt.emplace(ext, matcher.FirstMatch(ext)).first;
-        if (it->second >= 0)
-            count(5 + static_cast<size_t>(it->second), *rec);
+        const int type = typeOfExt.Get(ext, [&](std::string_view e) { return matcher.FirstMatch(e); });
+        if (type >= 0)
+            count(5 + static_cast<size_t>(type), *rec);
     };
     if (anyCache)
         ForEachFileWithPath(scope.List(), scope.Path(), stop,
