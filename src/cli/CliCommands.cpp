@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/CliStartUp.h"
+
 namespace kf::cli {
 
 const std::vector<Command> &Commands()
@@ -20,14 +22,19 @@ namespace {
 void Usage(std::ostream &out)
 {
     out << "Usage: kestrafold COMMAND ARGUMENTS\n"
-           "       kestrafold PATH            (the same as: kestrafold scan PATH)\n\nCommands:\n";
+           "       kestrafold PATH            (the same as: kestrafold scan PATH)\n"
+           "       --settings FILE before or after a command reads that settings store instead of the user's\n\nCommands:\n";
     for (const auto &c : Commands())
         out << "  kestrafold " << c.usage << "\n";
 }
 } // namespace
 
-int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err)
+int RunCommandLine(const Args &given, std::ostream &out, std::ostream &err)
 {
+    Args args = given;
+    TStartUpPlaces places;
+    if (!TakeSettingsOption(args, places, err))
+        return kExitUsage;
     if (args.empty()) {
         Usage(err);
         return kExitUsage;
@@ -36,6 +43,8 @@ int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err)
         Usage(out);
         return kExitOk;
     }
+    if (!StartProgram(places, err))
+        return kExitFailed;
     for (const auto &c : Commands())
         if (args[0] == c.name)
             return c.run(Args(args.begin() + 1, args.end()), out, err);

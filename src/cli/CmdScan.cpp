@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "cli/CliSupport.h"
+#include "common/TCmdAnalyze.h"
 #include "engine/TKestrafold.h"
 
 namespace kf::cli {
@@ -39,15 +40,15 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
         err << "kestrafold: " << message << "\n";
         return kExitFailed;
     }
-    TKestrafold engine;
-    engine.iThreads = static_cast<unsigned>(threadCount);
     const auto start = std::chrono::steady_clock::now();
-    engine.Analyze(folder);
+    const TCmdAnalyzeResult result = CmdAnalyze(
+        folder, Options(), [&](TKestrafold &e) { e.iThreads = static_cast<unsigned>(threadCount); });
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (engine.FoldList.empty()) {
-        out << "No files and folders were found\n";
+    if (result.outcome != TCmdAnalyze::TOutcome::Added) {
+        out << kNothingFoundText.toStdString() << "\n";
         return kExitOk;
     }
+    const TKestrafold &engine = *result.engine;
     PrintSummary(engine, QString::fromStdString(unit), elapsed, topCount, out);
     return kExitOk;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The process-wide settings record and the run-time state the windows share.
-// Read once at start, changed in memory, written once at the end (TSettingsStore).
+// Read once at start, changed in memory, written once at the end (TSettingsStore, TStartUp).
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@ struct TReginfo {
     // "Image Files", "Audio Files", "Video Files": taken from the custom type list, not stored.
     QString sJFilter, sTFilter, sCFilter, sIFilter, sAFilter, sVFilter;
     QString sQuickHelp;    // "QuickHelp"
-    QString sBigFileSize;  // "BigFileSize": decimal integer
+    QString sBigFileSize;  // "BigFileSize": a number, decimals allowed ("1.5")
     QString sBigFileUnit;  // "BigFileUnit": "MB" or "GB"
     QString sOldFilesDType; // "OldFilesDType": "Accessed" or "Modified"
     QString sOldFilesTime; // "OldFilesTime": decimal integer

@@ -8,4 +8,15 @@ std::vector<TCustTypeInfo> &CustTypeList()
     return list;
 }
 
+bool FindCustTypeMasks(const std::vector<TCustTypeInfo> &list, const QString &name, QString &sTypes)
+{
+    for (const TCustTypeInfo &t : list) {
+        if (t.sName == name) {
+            sTypes = t.sTypes;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace kf

@@ -1,0 +1,37 @@
+#include "cli/CliStartUp.h"
+
+namespace kf::cli {
+
+bool TakeSettingsOption(Args &args, TStartUpPlaces &places, std::ostream &err)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--settings")
+            continue;
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            err << "kestrafold: --settings needs the settings file to use\n";
+            return false;
+        }
+        places.sSettingsFile = QString::fromStdString(args[i + 1]);
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+        return true;
+    }
+    return true;
+}
+
+bool StartProgram(const TStartUpPlaces &places, std::ostream &err)
+{
+    TStartUp start(places);
+    const TStartUpResult result = start.Run();
+    if (!result.bOk) {
+        err << "kestrafold: " << result.sMessage.toStdString() << "\n";
+        if (!result.sDetail.isEmpty())
+            err << "kestrafold: (" << result.sDetail.toStdString() << ")\n";
+        return false;
+    }
+    if (!result.sWarning.isEmpty())
+        err << "kestrafold: warning: " << result.sWarning.toStdString() << "\n";
+    return true;
+}
+
+} // namespace kf::cli
