@@ -24,13 +24,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) {
+double Seconds(Clock::time_point since)
+{
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 int gSlow = 0;
 
-void Time(const std::string &what, double goal, const std::function<size_t()> &run) {
+void Time(const std::string &what, double goal, const std::function<size_t()> &run)
+{
     double first = 0, best = 1e9;
     size_t count = 0;
     for (int i = 0; i < 3; ++i) {
@@ -60,7 +62,8 @@ const char *const kExts[] = {".txt", ".TXT", ".jpg", ".png", ".log", ".c",    ".
 
 // A million files in 10,100 folders: /all/dNN/eNN/, 99 files each (and a few at the top), names
 // repeating every 250,000 files so the duplicate finders have work.
-void BuildSynthetic(TKestrafold &engine) {
+void BuildSynthetic(TKestrafold &engine)
+{
     engine.sDrive = "/synthetic/";
     std::mt19937_64 rng(42);
     std::uniform_real_distribution<double> logSize(0, 31);
@@ -112,7 +115,8 @@ void BuildSynthetic(TKestrafold &engine) {
 }
 
 // The folder record of the scope's list holding the most files (for the rebuilt File Types).
-TFoldInfo *LargestFolder(TKestrafold &engine) {
+TFoldInfo *LargestFolder(TKestrafold &engine)
+{
     TFoldInfo *best = nullptr;
     uint32_t bestFiles = 0;
     const std::atomic<bool> go{false};
@@ -131,7 +135,8 @@ TFoldInfo *LargestFolder(TKestrafold &engine) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     std::string tree = argc > 1 ? argv[1] : "/tmp/kfbench/tree-1000000";
     struct stat st {};
     const bool scan = stat(tree.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

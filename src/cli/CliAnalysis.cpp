@@ -10,7 +10,8 @@
 namespace kf::cli {
 
 int OpenAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
-                 std::ostream &err) {
+                 std::ostream &err)
+{
     std::string message;
     const std::string root = CheckedFolderPath(path, message);
     if (root.empty()) {
@@ -45,7 +46,8 @@ int OpenAnalysis(const std::string &path, const std::optional<std::string> &fold
     return kExitOk;
 }
 
-std::optional<double> ParseNow(const std::string &text) {
+std::optional<double> ParseNow(const std::string &text)
+{
     QString t = QString::fromStdString(text).trimmed();
     if (t.size() > 10 && t[10] == QLatin1Char(' '))
         t[10] = QLatin1Char('T');
@@ -57,7 +59,8 @@ std::optional<double> ParseNow(const std::string &text) {
     return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-std::string DayText(double day) {
+std::string DayText(double day)
+{
     const TDayParts p = SplitDay(day);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,

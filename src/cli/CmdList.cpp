@@ -12,7 +12,8 @@ const char *const kKeys =
     "DUPSN, DUPSS, DUPSD";
 }
 
-int CmdList(const Args &args, std::ostream &out, std::ostream &err) {
+int CmdList(const Args &args, std::ostream &out, std::ostream &err)
+{
     ArgReader reader(args);
     const auto filter = reader.Option("filter");
     const auto type = reader.Option("type");

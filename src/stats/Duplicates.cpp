@@ -7,7 +7,8 @@ namespace kf {
 
 namespace {
 
-inline unsigned char Fold(unsigned char c) {
+inline unsigned char Fold(unsigned char c)
+{
     return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
 }
 
@@ -21,14 +22,16 @@ struct Entry {
     uint32_t length; // of the name
 };
 
-uint64_t Pack(std::string_view name, size_t from) {
+uint64_t Pack(std::string_view name, size_t from)
+{
     uint64_t key = 0;
     for (size_t i = from; i < from + 8; ++i)
         key = (key << 8) | (i < name.size() ? Fold(static_cast<unsigned char>(name[i])) : 0);
     return key;
 }
 
-bool SameKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind) {
+bool SameKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind)
+{
     switch (kind) {
     case TDupKind::Name:
         return true;
@@ -40,7 +43,8 @@ bool SameKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind) {
     return false;
 }
 
-bool LessKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind) {
+bool LessKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind)
+{
     switch (kind) {
     case TDupKind::Name:
         return false;
@@ -54,7 +58,8 @@ bool LessKey(const TFoldInfo &a, const TFoldInfo &b, TDupKind kind) {
 
 } // namespace
 
-int CompareFoldedNames(std::string_view a, std::string_view b) {
+int CompareFoldedNames(std::string_view a, std::string_view b)
+{
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const unsigned char x = Fold(static_cast<unsigned char>(a[i]));
@@ -65,7 +70,8 @@ int CompareFoldedNames(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-TFileList FindDuplicates(const TFileList &files, TDupKind kind, const std::atomic<bool> &stop) {
+TFileList FindDuplicates(const TFileList &files, TDupKind kind, const std::atomic<bool> &stop)
+{
     // Sorting small entries that carry the name's first bytes keeps the records out of the
     // sort: only names longer than sixteen bytes that agree that far are read again.
     std::vector<Entry> entries;
@@ -129,7 +135,8 @@ TFileList FindDuplicates(const TFileList &files, TDupKind kind, const std::atomi
     return out;
 }
 
-TFileList CollectDuplicates(const TSummaryScope &scope, TDupKind kind, const std::atomic<bool> &stop) {
+TFileList CollectDuplicates(const TSummaryScope &scope, TDupKind kind, const std::atomic<bool> &stop)
+{
     TFileList all;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) { all.push_back(rec); });
     return FindDuplicates(all, kind, stop);

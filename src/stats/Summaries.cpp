@@ -17,7 +17,8 @@ namespace kf {
 
 namespace {
 
-std::string UpperAscii(std::string_view text) {
+std::string UpperAscii(std::string_view text)
+{
     std::string out(text);
     for (char &c : out)
         if (c >= 'a' && c <= 'z')
@@ -25,7 +26,8 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-std::string LowerAscii(std::string_view text) {
+std::string LowerAscii(std::string_view text)
+{
     std::string out(text);
     for (char &c : out)
         if (c >= 'A' && c <= 'Z')
@@ -33,7 +35,8 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-void Add(TSummaryCounts &row, const TFoldInfo &rec) {
+void Add(TSummaryCounts &row, const TFoldInfo &rec)
+{
     row.Files += 1;
     row.Size += rec.cSize;
     row.ASize += rec.cASize;
@@ -45,13 +48,15 @@ template <int N> struct BucketCounts {
     std::array<int, N> order{};
     int used = 0;
 
-    void Count(int bucket, const TFoldInfo &rec) {
+    void Count(int bucket, const TFoldInfo &rec)
+    {
         if (counts[bucket].Files == 0)
             order[used++] = bucket;
         Add(counts[bucket], rec);
     }
 
-    template <class Row, class Name> std::vector<Row> Rows(Name name, bool withSrNo) const {
+    template <class Row, class Name> std::vector<Row> Rows(Name name, bool withSrNo) const
+    {
         std::vector<Row> rows;
         rows.reserve(used);
         for (int i = 0; i < used; ++i) {
@@ -69,8 +74,8 @@ template <int N> struct BucketCounts {
 
 } // namespace
 
-std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop,
-                                  bool *subExtList) {
+std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop, bool *subExtList)
+{
     std::vector<TExtInfo> rows;
     if (subExtList)
         *subExtList = !scope.IsRoot();
@@ -106,7 +111,8 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
     return rows;
 }
 
-std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     BucketCounts<kAttrRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
         for (int i = 0; i < kAttrRows; ++i)
@@ -116,14 +122,16 @@ std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomi
     return counts.Rows<TAttrInfo>([](TAttrInfo &row, int i) { row.Attr = AttrRowName(i); }, false);
 }
 
-std::vector<TSizeInfo> FillSizeInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TSizeInfo> FillSizeInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     BucketCounts<kSizeRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) { counts.Count(SizeBucket(rec->cSize), *rec); });
     return counts.Rows<TSizeInfo>([](TSizeInfo &row, int i) { row.SizeRange = SizeRowName(i); }, true);
 }
 
 std::vector<TDateInfo> FillDateInfo(const TSummaryScope &scope, int basis, const TStatsSettings &settings,
-                                    const std::atomic<bool> &stop) {
+                                    const std::atomic<bool> &stop)
+{
     const TDayParts today = SplitDay(settings.dNow);
     BucketCounts<kDateRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
@@ -135,14 +143,16 @@ std::vector<TDateInfo> FillDateInfo(const TSummaryScope &scope, int basis, const
     return counts.Rows<TDateInfo>([](TDateInfo &row, int i) { row.DateRange = DateRowName(i); }, true);
 }
 
-std::vector<TTimeInfo> FillTimeInfo(const TSummaryScope &scope, int basis, const std::atomic<bool> &stop) {
+std::vector<TTimeInfo> FillTimeInfo(const TSummaryScope &scope, int basis, const std::atomic<bool> &stop)
+{
     BucketCounts<kTimeRows> counts;
     ForEachFile(scope.List(), stop,
                 [&](TFoldInfo *rec) { counts.Count(TimeBucket(DateOfBasis(*rec, basis)), *rec); });
     return counts.Rows<TTimeInfo>([](TTimeInfo &row, int i) { row.TimeRange = TimeRowName(i); }, true);
 }
 
-std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     std::vector<TOwnerInfo> rows;
     QHash<QString, size_t> rowOfName;
     std::unordered_map<uint32_t, size_t> rowOfUid;
@@ -186,13 +196,15 @@ std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::ato
     return rows;
 }
 
-TCustTypeMatcher::TCustTypeMatcher(const std::vector<TCustTypeInfo> &types) {
+TCustTypeMatcher::TCustTypeMatcher(const std::vector<TCustTypeInfo> &types)
+{
     mLists.reserve(types.size());
     for (const TCustTypeInfo &t : types)
         mLists.push_back(t.sTypes.toStdString());
 }
 
-int TCustTypeMatcher::FirstMatch(std::string_view ext) const {
+int TCustTypeMatcher::FirstMatch(std::string_view ext) const
+{
     for (size_t i = 0; i < mLists.size(); ++i)
         if (MatchesTypeList(ext, mLists[i]))
             return static_cast<int>(i);
@@ -200,7 +212,8 @@ int TCustTypeMatcher::FirstMatch(std::string_view ext) const {
 }
 
 std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings &settings,
-                                const std::atomic<bool> &stop) {
+                                const std::atomic<bool> &stop)
+{
     // Categories 0..4 are the fixed ones, 5 + i the custom type i. Rows are keyed by name, so
     // two categories of one name share a row.
     static const char *const kFixed[5] = {"Internet Temporary Files", "Big Size Files", "Oldest Files",
@@ -258,7 +271,8 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
 }
 
 std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice,
-                                          const std::atomic<bool> &stop) {
+                                          const std::atomic<bool> &stop)
+{
     struct Totals {
         double size = 0, asize = 0;
         uint32_t files = 0, folders = 0;

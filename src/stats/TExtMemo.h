@@ -18,7 +18,8 @@ namespace kf {
 template <class T> class TExtMemo {
 public:
     // The answer for `ext`, computed by compute(ext) the first time.
-    template <class Compute> T Get(std::string_view ext, Compute &&compute) {
+    template <class Compute> T Get(std::string_view ext, Compute &&compute)
+    {
         if (ext.size() > 8)
             return Remembered(ext, compute);
         uint64_t key = 0;
@@ -41,7 +42,8 @@ private:
         T value{};
     };
 
-    template <class Compute> T Remembered(std::string_view ext, Compute &compute) {
+    template <class Compute> T Remembered(std::string_view ext, Compute &compute)
+    {
         auto it = mAll.find(std::string(ext));
         if (it == mAll.end())
             it = mAll.emplace(std::string(ext), compute(ext)).first;

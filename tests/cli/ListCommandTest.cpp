@@ -17,13 +17,15 @@ struct CliRun {
     std::string out, err;
 };
 
-CliRun RunCli(const cli::Args &args) {
+CliRun RunCli(const cli::Args &args)
+{
     std::ostringstream out, err;
     const int code = cli::RunCommandLine(args, out, err);
     return {code, out.str(), err.str()};
 }
 
-std::vector<std::string> Lines(const std::string &text) {
+std::vector<std::string> Lines(const std::string &text)
+{
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -32,7 +34,8 @@ std::vector<std::string> Lines(const std::string &text) {
 }
 
 // "path<TAB>size" of each line, the date checked for its form.
-std::multiset<std::string> PathsAndSizes(const std::string &text) {
+std::multiset<std::string> PathsAndSizes(const std::string &text)
+{
     static const std::regex form(R"((.*)\t(\d+)\t\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)");
     std::multiset<std::string> out;
     for (const std::string &line : Lines(text)) {
@@ -43,12 +46,14 @@ std::multiset<std::string> PathsAndSizes(const std::string &text) {
     return out;
 }
 
-int64_t LocalSeconds(int y, int m, int d, int hh, int mm) {
+int64_t LocalSeconds(int y, int m, int d, int hh, int mm)
+{
     return QDateTime(QDate(y, m, d), QTime(hh, mm)).toSecsSinceEpoch();
 }
 } // namespace
 
-TEST(ListCommand, AllFilesAgreesWithFind) {
+TEST(ListCommand, AllFilesAgreesWithFind)
+{
     kf::test::TempTree t;
     t.File("a.txt", 10);
     t.File("sub/b.log", 2048);
@@ -75,7 +80,8 @@ TEST(ListCommand, AllFilesAgreesWithFind) {
     EXPECT_EQ(normalised.size(), 5u);
 }
 
-TEST(ListCommand, DatesAreTheLocalModificationTimes) {
+TEST(ListCommand, DatesAreTheLocalModificationTimes)
+{
     kf::test::TempTree t;
     t.File("f.txt", 1);
     const int64_t when = LocalSeconds(2025, 3, 30, 2, 30); // just after the spring change in Berlin
@@ -87,7 +93,8 @@ TEST(ListCommand, DatesAreTheLocalModificationTimes) {
     EXPECT_EQ(r.out, t.Root() + "f.txt\t1\t" + expected.toStdString() + "\n");
 }
 
-TEST(ListCommand, DuplicatesInNameOrderAndFolderScope) {
+TEST(ListCommand, DuplicatesInNameOrderAndFolderScope)
+{
     kf::test::TempTree t;
     t.File("x/b.txt", 1);
     t.File("y/b.txt", 1);
@@ -113,7 +120,8 @@ TEST(ListCommand, DuplicatesInNameOrderAndFolderScope) {
     }
 }
 
-TEST(ListCommand, BadArguments) {
+TEST(ListCommand, BadArguments)
+{
     kf::test::TempTree t;
     t.File("f", 1);
     t.File("sub/g", 1);
@@ -152,7 +160,8 @@ TEST(ListCommand, BadArguments) {
     }
 }
 
-TEST(SummaryCommand, RowsOfEachPage) {
+TEST(SummaryCommand, RowsOfEachPage)
+{
     kf::test::TempTree t;
     t.File("a.txt", 16384);
     t.File("b.TXT", 16383);

@@ -13,14 +13,16 @@ using kf::test::StatsTree;
 namespace {
 const std::atomic<bool> kGo{false};
 
-std::vector<std::string> Names(const TFileList &files) {
+std::vector<std::string> Names(const TFileList &files)
+{
     std::vector<std::string> out;
     for (const TFoldInfo *f : files)
         out.emplace_back(f->sName());
     return out;
 }
 
-const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name) {
+const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name)
+{
     for (const TSpInfo &r : rows)
         if (r.sType == QLatin1String(name))
             return &r;
@@ -28,7 +30,8 @@ const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name) {
 }
 } // namespace
 
-TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank) {
+TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank)
+{
     const struct {
         const char *ext;
         const char *list;
@@ -55,7 +58,8 @@ TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank) {
     EXPECT_TRUE(MatchesTypeList(file, QStringLiteral("*.TXT ")));
 }
 
-TEST(FilterSettings, BigFileThreshold) {
+TEST(FilterSettings, BigFileThreshold)
+{
     const struct {
         const char *size;
         const char *unit;
@@ -82,7 +86,8 @@ TEST(FilterSettings, BigFileThreshold) {
     EXPECT_EQ(big->Files, 1);
 }
 
-TEST(FilterSettings, OldFilesAgeIsStrictlyGreater) {
+TEST(FilterSettings, OldFilesAgeIsStrictlyGreater)
+{
     const struct {
         const char *dtype;
         const char *time;
@@ -113,7 +118,8 @@ TEST(FilterSettings, OldFilesAgeIsStrictlyGreater) {
     }
 }
 
-TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders) {
+TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders)
+{
     StatsTree t;
     TFoldInfo *empty = t.Folder(nullptr, "empty");
     TFoldInfo *sub = t.Folder(nullptr, "sub");
@@ -133,7 +139,8 @@ TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders) {
               (std::vector<std::string>{"README", ".profile"}));
 }
 
-TEST(FilterLists, ExtensionListKeysUseTheirOwnLists) {
+TEST(FilterLists, ExtensionListKeysUseTheirOwnLists)
+{
     StatsTree t;
     for (const char *name : {"a.ZIP", "b.log", "c.tmp", "d.jpg", "e.mp3", "f.avi", "g.doc"})
         t.File(nullptr, name, 1, 0x800 | 0x100); // attributes play no part
@@ -156,7 +163,8 @@ TEST(FilterLists, ExtensionListKeysUseTheirOwnLists) {
         EXPECT_EQ(Names(CollectFilterList(t.Root(), c.key, s, kGo)), c.names) << FilterKeyName(c.key);
 }
 
-TEST(FilterLists, EmptyInternetCacheListMatchesNothing) {
+TEST(FilterLists, EmptyInternetCacheListMatchesNothing)
+{
     StatsTree t("/home/u/");
     TFoldInfo *cache = t.Folder(t.Folder(nullptr, ".cache"), "mozilla");
     t.File(cache, "entry", 10);
@@ -177,7 +185,8 @@ TEST(FilterLists, EmptyInternetCacheListMatchesNothing) {
     EXPECT_EQ(row->Files, 1);
 }
 
-TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath) {
+TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath)
+{
     StatsTree t("/srv/");
     TFoldInfo *data = t.Folder(nullptr, "Data");
     t.File(data, "in-data", 1);
@@ -199,7 +208,8 @@ TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath) {
     EXPECT_EQ(PathListTitle("/srv/Data/"), "All Files from /srv/Data/");
 }
 
-TEST(FilterLists, KeysTitlesAndOrder) {
+TEST(FilterLists, KeysTitlesAndOrder)
+{
     EXPECT_EQ(FilterKeyOf("BIG"), TFilterKey::BIG);
     EXPECT_FALSE(FilterKeyOf("big").has_value());
     EXPECT_FALSE(FilterKeyOf("").has_value());
@@ -213,7 +223,8 @@ TEST(FilterLists, KeysTitlesAndOrder) {
     EXPECT_FALSE(FilterKeepsOrder(TFilterKey::ALLFILES));
 }
 
-TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery) {
+TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery)
+{
     StatsTree t;
     t.File(nullptr, "a.txt", 10);
     t.File(nullptr, "b.doc", 10);
@@ -241,7 +252,8 @@ TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery) {
     EXPECT_TRUE(CollectTypeList(t.Root(), QStringLiteral("documents"), s, kGo).empty());
 }
 
-TEST(CustomTypes, FixedCaptionsOpenTheirFilters) {
+TEST(CustomTypes, FixedCaptionsOpenTheirFilters)
+{
     const struct {
         const char *caption;
         std::optional<TFilterKey> key;
@@ -261,7 +273,8 @@ TEST(CustomTypes, FixedCaptionsOpenTheirFilters) {
     }
 }
 
-TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories) {
+TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories)
+{
     StatsTree t;
     t.File(nullptr, "x", 0);
     TStatsSettings s;
@@ -271,7 +284,8 @@ TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories) {
     EXPECT_EQ(rows[1].sType, "Files without Extension");
 }
 
-TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches) {
+TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches)
+{
     StatsTree t;
     TFoldInfo *sub = t.Folder(nullptr, "sub");
     t.File(sub, "a.TXT", 10);
@@ -293,7 +307,8 @@ TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches) {
     EXPECT_EQ(ExtFilesTitle(".txt"), "Files with extension .txt");
 }
 
-TEST(ExtRows, AnalysisRootShowsTheScanRows) {
+TEST(ExtRows, AnalysisRootShowsTheScanRows)
+{
     StatsTree t;
     t.File(nullptr, "a.TXT", 10);
     t.engine.RebuildExtList();
@@ -306,7 +321,8 @@ TEST(ExtRows, AnalysisRootShowsTheScanRows) {
     EXPECT_EQ(rows[0].Files, 1);
 }
 
-TEST(AllFolders, PathsTotalsChoicesAndStoredTotals) {
+TEST(AllFolders, PathsTotalsChoicesAndStoredTotals)
+{
     StatsTree t("/srv/");
     TFoldInfo *a = t.Folder(nullptr, "a");
     TFoldInfo *b = t.Folder(a, "b");
@@ -344,7 +360,8 @@ TEST(AllFolders, PathsTotalsChoicesAndStoredTotals) {
     EXPECT_EQ(FillAllFoldInfo(FolderScope(t.engine, a), 0, kGo).size(), 2u);
 }
 
-TEST(Scope, FindFolderByRelativePath) {
+TEST(Scope, FindFolderByRelativePath)
+{
     StatsTree t;
     TFoldInfo *a = t.Folder(nullptr, "a");
     TFoldInfo *b = t.Folder(a, "b");
@@ -359,7 +376,8 @@ TEST(Scope, FindFolderByRelativePath) {
     EXPECT_EQ(t.Root().Path(), "/data/");
 }
 
-TEST(Scope, StopFlagEndsTheWalk) {
+TEST(Scope, StopFlagEndsTheWalk)
+{
     StatsTree t;
     for (int i = 0; i < 10; ++i)
         t.File(nullptr, "f" + std::to_string(i), 1);

@@ -35,12 +35,10 @@ TEST(SummarySort, FileTypesColumnsFoldedTextAndNumbers)
         V ascending;
     } cases[] = {
         {0, {".A", ".b", ".c"}}, // ALPHA < BETA < _UNDER: folded, '_' after the letters
-        {1, {".A", ".b", ".c"}},
-        {2, {".b", ".c", ".A"}}, // Size (the Percent column)
-        {3, {".A", ".c", ".b"}}, // Files
-        {4, {".b", ".c", ".A"}},
-        {5, {".c", ".A", ".b"}}, // ASize
-        {9, {".b", ".A", ".c"}}, // no such column: order kept
+        {1, {".A", ".b", ".c"}}, {2, {".b", ".c", ".A"}}, // Size (the Percent column)
+        {3, {".A", ".c", ".b"}},                          // Files
+        {4, {".b", ".c", ".A"}}, {5, {".c", ".A", ".b"}}, // ASize
+        {9, {".b", ".A", ".c"}},                          // no such column: order kept
     };
     for (const auto &c : cases) {
         auto sorted = rows;
@@ -99,8 +97,8 @@ TEST(SummarySort, AllFoldersColumns)
     const struct {
         int column;
         std::vector<std::string> names;
-    } cases[] = {{0, {"A", "b", "c"}}, {1, {"A", "b", "c"}}, {2, {"c", "A", "b"}}, {3, {"c", "A", "b"}},
-                 {6, {"b", "A", "c"}}, {7, {"b", "c", "A"}}};
+    } cases[] = {{0, {"A", "b", "c"}}, {1, {"A", "b", "c"}}, {2, {"c", "A", "b"}},
+                 {3, {"c", "A", "b"}}, {6, {"b", "A", "c"}}, {7, {"b", "c", "A"}}};
     for (const auto &c : cases) {
         auto sorted = rows;
         SortRows(sorted, c.column, 0);

@@ -101,20 +101,23 @@ for path, (f, d, s) in folders.items():
     print(f"AllFileFold\t{path}\t{f}\t{d}\t{s}")
 )PY";
 
-std::string Line(const char *page, const std::string &key, int files, double size) {
+std::string Line(const char *page, const std::string &key, int files, double size)
+{
     std::ostringstream o;
     o.precision(0);
     o << page << '\t' << key << '\t' << files << '\t' << std::fixed << size;
     return o.str();
 }
 
-int64_t LocalSeconds(int y, int m, int d, int hh, int mm) {
+int64_t LocalSeconds(int y, int m, int d, int hh, int mm)
+{
     return QDateTime(QDate(y, m, d), QTime(hh, mm)).toSecsSinceEpoch();
 }
 
 } // namespace
 
-TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount) {
+TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount)
+{
     kf::test::TempTree t;
     struct Spec {
         const char *path;
@@ -234,7 +237,8 @@ TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount) {
     }
 }
 
-TEST(TreeOracle, SubfolderScopeCountsOnlyWhatIsBelow) {
+TEST(TreeOracle, SubfolderScopeCountsOnlyWhatIsBelow)
+{
     kf::test::TempTree t;
     t.File("top.txt", 5);
     t.File("sub/a.TXT", 10);
