@@ -292,7 +292,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
     std::vector<Level> stack{{&scope.List(), 0, path.size(), nullptr, 0, {}}};
     while (!stack.empty()) {
         if (stop.load(std::memory_order_relaxed))
-            return rows; // nothing stored in the records
+            return {}; // nothing stored in the records
         Level &level = stack.back();
         if (level.pos == level.list->size()) {
             const Level done = level;

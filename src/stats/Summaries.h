@@ -13,7 +13,9 @@
 //
 // The rows' Files, Size and ASize count files (never folders), Size summing cSize and ASize
 // summing cASize. Rows are made when their first file is counted, so an empty scope gives
-// an empty table.
+// an empty table. The pages' computed flags (TOptions::bAttrScanned ...) are the caller's: set
+// one when its fill returned rows, leave it clear after an empty table so the next showing
+// computes again, and clear them all when the selection or the tree changes.
 
 #include <atomic>
 #include <vector>
@@ -28,7 +30,8 @@ namespace kf {
 // File Types. At the analysis root: a copy of the analysis' ExtList as the scan built it
 // (nothing recomputed; *subExtList set false). Below it: rows rebuilt from the scope, one per
 // extension compared without regard to case (a-z), whose Ext is the lower-case form and whose
-// type and icon are those of the first file met (*subExtList set true).
+// type name (at most 80 characters) and icon are those the first file met carries from the
+// scan, which asked the platform once per extension (*subExtList set true).
 [[nodiscard]] std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop,
                                                 bool *subExtList = nullptr);
 

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 #include "StatsTree.h"
+#include "platform/OwnerLookup.h"
 #include "stats/FileLists.h"
 #include "stats/Summaries.h"
+#include "support/TempTree.h"
 
 using namespace kf;
 using kf::test::Day;
@@ -385,4 +388,29 @@ TEST(Scope, StopFlagEndsTheWalk)
     EXPECT_TRUE(CollectFilterList(t.Root(), TFilterKey::ALLFILES, TStatsSettings{}, stop).empty());
     EXPECT_TRUE(FillSizeInfo(t.Root(), stop).empty());
     EXPECT_TRUE(FillAllFoldInfo(t.Root(), 0, stop).empty());
+}
+
+TEST(Owners, RecordsWithoutAUidAreAskedByPathOrCountedUnderTheirText)
+{
+    kf::test::TempTree disk;
+    disk.File("there.txt", 5);
+    StatsTree t(disk.Root());
+    TFoldInfo *there = t.File(nullptr, "there.txt", 5);
+    TFoldInfo *gone = t.File(nullptr, "gone.txt", 7);
+    TFoldInfo *known = t.File(nullptr, "known.txt", 9);
+    there->iUid = gone->iUid = TFoldInfo::kNoUid; // as a record made without one
+    known->iUid = getuid();
+    const auto rows = FillOwnerInfo(t.Root(), kGo);
+    const QString me = OwnerOfUid(getuid()).sAccount;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sOwner, me);
+    EXPECT_EQ(rows[0].Files, 2); // there.txt by its path, known.txt by its uid
+    EXPECT_EQ(rows[1].sOwner, "");
+    EXPECT_EQ(rows[1].Files, 1);
+    EXPECT_TRUE(there->bOwnerLooked());
+    EXPECT_EQ(there->sOwner(), me);
+    EXPECT_FALSE(gone->bOwnerLooked());
+    for (const TOwnerInfo &row : rows)
+        EXPECT_EQ(static_cast<int>(CollectOwnerFiles(t.Root(), row.sOwner, kGo).size()), row.Files);
+    EXPECT_EQ(OwnerFilesTitle(me), "Files of " + me);
 }
