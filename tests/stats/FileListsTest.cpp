@@ -5,7 +5,7 @@
 
 #include "StatsTree.h"
 #include "platform/OwnerLookup.h"
-#include "stats/FileLists.h"
+#include "stats/DrillDown.h"
 #include "stats/Summaries.h"
 #include "support/TempTree.h"
 
@@ -413,4 +413,57 @@ TEST(Owners, RecordsWithoutAUidAreAskedByPathOrCountedUnderTheirText)
     for (const TOwnerInfo &row : rows)
         EXPECT_EQ(static_cast<int>(CollectOwnerFiles(t.Root(), row.sOwner, kGo).size()), row.Files);
     EXPECT_EQ(OwnerFilesTitle(me), "Files of " + me);
+}
+
+TEST(DrillDown, TitlesAndOrderOfEveryPage)
+{
+    StatsTree t("/srv/");
+    TFoldInfo *f = t.File(t.Folder(nullptr, "Data"), "a.txt", 20000, 0x02, Day(2026, 6, 15, 0, 30));
+    f->SetOwnerLooked(getuid());
+    TStatsSettings s;
+    s.dNow = Day(2026, 6, 15, 12);
+    const TSummaryScope root = t.Root();
+    TExtInfo ext;
+    ext.Ext = ".TXT";
+    TAttrInfo attr;
+    attr.Attr = QStringLiteral("Hidden Files");
+    TSizeInfo size;
+    size.SrNo = 1;
+    size.SizeRange = QStringLiteral("16..32 KB");
+    TDateInfo date;
+    date.SrNo = 0;
+    date.DateRange = QStringLiteral("Today");
+    TTimeInfo time;
+    time.SrNo = 23;
+    time.TimeRange = QStringLiteral("12 am - 1 am");
+    TOwnerInfo owner;
+    owner.sOwner = f->sOwner();
+    TSpInfo sp;
+    sp.sType = QStringLiteral("Files without Extension");
+    TAllFoldInfo folder;
+    folder.sPath = "/srv/Data/";
+    const struct {
+        TFileListResult result;
+        const char *title;
+        size_t files;
+    } cases[] = {
+        {DrillDown(root, ext, 1, s, kGo), "Files with extension .TXT", 1},
+        {DrillDown(root, attr, 1, s, kGo), "Hidden Files", 1},
+        {DrillDown(root, size, 1, s, kGo), "Files with size between 16..32 KB", 1},
+        {DrillDown(root, date, 1, s, kGo), "Files Modified Today", 1},
+        {DrillDown(root, date, 0, s, kGo), "Files Created Today", 1},
+        {DrillDown(root, time, 1, s, kGo), "Files having file time between 12 am - 1 am", 1},
+        {DrillDown(root, sp, 1, s, kGo), "Files without Extension", 0},
+        {DrillDown(root, folder, 1, s, kGo), "All Files from /srv/Data/", 1},
+        {FilterList(root, TFilterKey::ALLFILES, s, kGo), "All Files (including subfolders files)", 1},
+        {FilterList(root, TFilterKey::DUPSN, s, kGo), "Duplicate Files (Same Name)", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.result.title, c.title);
+        EXPECT_EQ(c.result.files.size(), c.files) << c.title;
+        EXPECT_EQ(c.result.bKeepOrder, c.result.title.startsWith(QStringLiteral("Duplicate"))) << c.title;
+    }
+    const TFileListResult mine = DrillDown(root, owner, 1, s, kGo);
+    EXPECT_EQ(mine.title, "Files of " + f->sOwner());
+    EXPECT_EQ(mine.files.size(), 1u);
 }

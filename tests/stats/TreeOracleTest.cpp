@@ -13,7 +13,7 @@
 #include <QDateTime>
 
 #include "StatsTree.h"
-#include "stats/FileLists.h"
+#include "stats/DrillDown.h"
 #include "stats/Summaries.h"
 #include "support/TempTree.h"
 
@@ -177,38 +177,38 @@ TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount)
         for (char &c : key)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         ours.insert(Line("FileTypes", key, r.Files, r.Size));
-        drill("ext " + r.Ext, CollectExtFiles(scope, r.Ext, kGo), r.Files);
+        drill("ext " + r.Ext, DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TAttrInfo &r : FillAttrInfo(scope, kGo)) {
         ours.insert(Line("Attribute", r.Attr.toStdString(), r.Files, r.Size));
-        drill(r.Attr.toStdString(), CollectAttrFiles(scope, r.Attr, kGo), r.Files);
+        drill(r.Attr.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TSizeInfo &r : FillSizeInfo(scope, kGo)) {
         ours.insert(Line("Size", std::to_string(r.SrNo), r.Files, r.Size));
-        drill(r.SizeRange.toStdString(), CollectSizeFiles(scope, r.SrNo, kGo), r.Files);
+        drill(r.SizeRange.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TDateInfo &r : FillDateInfo(scope, 1, s, kGo)) {
         ours.insert(Line("Date", std::to_string(r.SrNo), r.Files, r.Size));
-        drill(r.DateRange.toStdString(), CollectDateFiles(scope, r.SrNo, 1, s, kGo), r.Files);
+        drill(r.DateRange.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TTimeInfo &r : FillTimeInfo(scope, 1, kGo)) {
         ours.insert(Line("Time", std::to_string(r.SrNo), r.Files, r.Size));
-        drill(r.TimeRange.toStdString(), CollectTimeFiles(scope, r.SrNo, 1, kGo), r.Files);
+        drill(r.TimeRange.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TOwnerInfo &r : FillOwnerInfo(scope, kGo)) {
         ours.insert(Line("Owner", r.sOwner.toStdString(), r.Files, r.Size));
-        drill(r.sOwner.toStdString(), CollectOwnerFiles(scope, r.sOwner, kGo), r.Files);
+        drill(r.sOwner.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TSpInfo &r : FillSpInfo(scope, s, kGo)) {
         ours.insert(Line("Sp", r.sType.toStdString(), r.Files, r.Size));
-        drill(r.sType.toStdString(), CollectSpFiles(scope, r.sType, s, kGo), r.Files);
+        drill(r.sType.toStdString(), DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
     for (const TAllFoldInfo &r : FillAllFoldInfo(scope, 0, kGo)) {
         std::ostringstream o;
         o << "AllFileFold\t" << r.sPath << '\t' << r.Files << '\t' << r.Folders << '\t' << std::fixed
           << std::setprecision(0) << r.Size;
         ours.insert(o.str());
-        drill(r.sPath, CollectPathList(scope, r.sPath, kGo), r.Files);
+        drill(r.sPath, DrillDown(scope, r, 1, s, kGo).files, r.Files);
     }
 
     kf::test::TempTree scratch;
