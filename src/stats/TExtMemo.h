@@ -23,7 +23,8 @@ public:
         if (ext.size() > 8)
             return Remembered(ext, compute);
         uint64_t key = 0;
-        std::memcpy(&key, ext.data(), ext.size());
+        if (!ext.empty()) // an empty view may hold no pointer at all
+            std::memcpy(&key, ext.data(), ext.size());
         const size_t slot = static_cast<size_t>(((key ^ ext.size()) * 0x9E3779B97F4A7C15ull) >> (64 - kBits));
         Slot &s = mSlots[slot];
         if (s.used && s.key == key && s.length == ext.size())
