@@ -160,7 +160,17 @@ int main(int argc, char **argv)
     s.dNow = LocalNow();
     s.cBigFileBytes = 100.0 * 1048576;
     s.SetOldFiles(QStringLiteral("Modified"), QStringLiteral("6"), QStringLiteral("Months"));
-    s.sInetCachePaths = {engine.sDrive + "all/d7/"};
+    // A folder of the tree stands in for the browser cache and for the path list: the first
+    // and the second folder inside the largest top folder.
+    TFoldInfo *largest = LargestFolder(engine);
+    std::vector<std::string> samples;
+    if (largest)
+        for (TFoldInfo *rec : *largest->SubList())
+            if (rec && rec->isFolder() && samples.size() < 2)
+                samples.push_back(engine.GetPath(rec));
+    while (samples.size() < 2)
+        samples.push_back(engine.sDrive);
+    s.sInetCachePaths = {samples[0]};
     s.custTypes = {
         {QStringLiteral("Compressed Files"), QStringLiteral("*.ZIP *.RAR *.GZ *.7Z *.BZ2 *.XZ ")},
         {QStringLiteral("Junk Files"), QStringLiteral("*.TMP *.BAK *.OLD *.LOG ")},
@@ -194,7 +204,6 @@ int main(int argc, char **argv)
         return rows.size();
     });
     Time("FileTypes (analysis root: scan rows)", 0.2, [&] { return FillExtInfo(root, go).size(); });
-    TFoldInfo *largest = LargestFolder(engine);
     if (largest) {
         const TSummaryScope sub = FolderScope(engine, largest);
         size_t subFiles = 0;
@@ -219,8 +228,7 @@ int main(int argc, char **argv)
     }
     Time("list type \"Documents\"", 0,
          [&] { return CollectTypeList(root, QStringLiteral("Documents"), s, go).size(); });
-    Time("list path " + engine.sDrive + "all/d5/", 0,
-         [&] { return CollectPathList(root, engine.sDrive + "all/d5/", go).size(); });
+    Time("list path " + samples[1], 0, [&] { return CollectPathList(root, samples[1], go).size(); });
 
     std::printf("-- drill-downs (the largest row of each page)\n");
     auto largestRow = [](const auto &rows) {
