@@ -4,9 +4,10 @@
 //
 // Each Fill* function walks the scope once and returns its rows by value, unsorted, in the
 // order their first file was met (sort them with SortRows, SummarySort.h). They touch no
-// window and no process-wide state except as said per function, so a window can run them on
-// a worker thread; running two fills that write records (FillOwnerInfo, FillAllFoldInfo) over
-// one analysis at once, or while its tree changes, is not allowed.
+// window and no process-wide state, so a window can run them on a worker thread. Two of them
+// write records: FillOwnerInfo the owner of each file, FillAllFoldInfo the totals of folders
+// never summed (the same values the folder tree would store). While either runs, nothing else
+// may read or write those fields of the analysis, and no fill may run while its tree changes.
 //
 // Every fill takes a stop flag, polled between two records. A stopped fill returns the rows
 // counted so far; the caller that set the flag throws them away.
