@@ -199,3 +199,15 @@ TEST(SummaryCommand, RowsOfEachPage)
     EXPECT_NE(std::find(sp.begin(), sp.end(), "Zero Size Files\t1\t0\t0"), sp.end());
     EXPECT_NE(std::find(sp.begin(), sp.end(), "Files without Extension\t1\t0\t0"), sp.end());
 }
+
+TEST(ListCommand, NamesAreWrittenAsTheirBytes)
+{
+    kf::test::TempTree t;
+    const std::string name = "caf\xe9-\xff.txt"; // Latin-1, not UTF-8
+    t.File(name, 4);
+    t.File("sub/" + name, 4);
+    const CliRun r = RunCli({"list", t.Root(), "--filter", "DUPSN"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PathsAndSizes(r.out),
+              (std::multiset<std::string>{t.Root() + name + "\t4", t.Root() + "sub/" + name + "\t4"}));
+}
