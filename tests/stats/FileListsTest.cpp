@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "StatsTree.h"
+#include "common/TOptions.h"
 #include "platform/OwnerLookup.h"
 #include "stats/DrillDown.h"
 #include "stats/Summaries.h"
@@ -466,4 +467,34 @@ TEST(DrillDown, TitlesAndOrderOfEveryPage)
     const TFileListResult mine = DrillDown(root, owner, 1, s, kGo);
     EXPECT_EQ(mine.title, "Files of " + f->sOwner());
     EXPECT_EQ(mine.files.size(), 1u);
+}
+
+TEST(FilterSettings, FromTheSettingsRecordAndTheCustomTypes)
+{
+    const TReginfo savedRegistry = Options().registry;
+    const std::vector<TCustTypeInfo> savedTypes = CustTypeList();
+    TReginfo &reg = Options().registry;
+    reg.sBigFileSize = QStringLiteral("2");
+    reg.sBigFileUnit = QStringLiteral("GB");
+    reg.sOldFilesDType = QStringLiteral("Accessed");
+    reg.sOldFilesTime = QStringLiteral("3");
+    reg.sOldFilesUnit = QStringLiteral("Years");
+    reg.sJFilter = QStringLiteral("*.BAK ");
+    reg.sTFilter.clear();
+    CustTypeList() = {{QStringLiteral("Temporary Files"), QStringLiteral("*.TMP ")},
+                      {QStringLiteral("Mine"), QStringLiteral("*.MINE ")}};
+    const TStatsSettings s = TStatsSettings::FromOptions(45000.5);
+    Options().registry = savedRegistry;
+    CustTypeList() = savedTypes;
+    EXPECT_EQ(s.dNow, 45000.5);
+    EXPECT_EQ(s.cBigFileBytes, 2.0 * 1073741824);
+    EXPECT_TRUE(s.bOldByAccess);
+    EXPECT_EQ(s.fOldDivisor, 365);
+    EXPECT_EQ(s.iOldFilesTime, 3);
+    EXPECT_EQ(s.sJFilter, "*.BAK ");
+    EXPECT_EQ(s.sTFilter, "*.TMP "); // an empty setting: the type of that name
+    ASSERT_EQ(s.custTypes.size(), 2u);
+    EXPECT_EQ(s.custTypes[1].sName, "Mine");
+    for (const std::string &prefix : s.sInetCachePaths)
+        EXPECT_EQ(prefix.back(), '/');
 }
