@@ -20,19 +20,24 @@ int OpenAnalysis(const std::string &path, const std::optional<std::string> &fold
     }
     out.engine = std::make_unique<TKestrafold>();
     out.engine->Analyze(root);
+    return PickFolderScope(folder, out, err);
+}
+
+int PickFolderScope(const std::optional<std::string> &folder, CliAnalysis &out, std::ostream &err)
+{
     out.scope = AnalysisScope(*out.engine);
     if (!folder)
         return kExitOk;
+    const std::string root = out.scope.Path();
     std::string relative = *folder;
     if (!relative.empty() && relative.front() == '/') {
-        const std::string prefix = root;
         const std::string withSlash = relative.back() == '/' ? relative : relative + "/";
-        if (withSlash.compare(0, prefix.size(), prefix) != 0) {
+        if (withSlash.compare(0, root.size(), root) != 0) {
             err << "kestrafold: --folder \"" << *folder << "\" is not inside the analysed folder " << root
                 << "\n";
             return kExitUsage;
         }
-        relative = withSlash.substr(prefix.size());
+        relative = withSlash.substr(root.size());
     }
     if (relative.empty() || relative == "/" || relative == ".")
         return kExitOk; // the analysed folder itself

@@ -22,6 +22,11 @@ struct CliAnalysis {
 [[nodiscard]] int OpenAnalysis(const std::string &path, const std::optional<std::string> &folder,
                                CliAnalysis &out, std::ostream &err);
 
+// Sets out.scope for the analysis in out.engine: the root, or the folder `folder` names (as
+// above). Prints a message and returns a non-zero exit code when the folder is not in it.
+[[nodiscard]] int PickFolderScope(const std::optional<std::string> &folder, CliAnalysis &out,
+                                  std::ostream &err);
+
 // "YYYY-MM-DDTHH:MM[:SS]" (or with a blank for the T) as a local day count; none when malformed.
 [[nodiscard]] std::optional<double> ParseNow(const std::string &text);
 
