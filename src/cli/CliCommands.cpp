@@ -7,13 +7,20 @@ namespace kf::cli {
 const std::vector<Command> &Commands()
 {
     static const std::vector<Command> commands = {
-        {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdScan},
+        {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
+        {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
         {"list", "list PATH --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]", CmdList},
         {"summary",
          "summary PATH --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold [--folder SUBFOLDER]"
          " [--basis created|modified|accessed] [--folders all|empty|nonempty] [--sort N] [--order 0|1]"
          " [--now YYYY-MM-DDTHH:MM]",
          CmdSummary},
+        {"report",
+         "report PATH|FILE.mxf --page Files|FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
+         " [--folder SUBFOLDER] [--basis created|modified|accessed] [--folders all|empty|nonempty]"
+         " --format html|csv|xml -o OUT [--unit B|KB|MB|GB|GEN] [--sep SEP] [--sort N] [--order 0|1]"
+         " [--now YYYY-MM-DDTHH:MM]",
+         CmdReport},
     };
     return commands;
 }

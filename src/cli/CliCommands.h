@@ -27,7 +27,9 @@ int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err);
 
 // The commands.
 int CmdScan(const Args &args, std::ostream &out, std::ostream &err);
+int CmdLoad(const Args &args, std::ostream &out, std::ostream &err);
 int CmdList(const Args &args, std::ostream &out, std::ostream &err);
 int CmdSummary(const Args &args, std::ostream &out, std::ostream &err);
+int CmdReport(const Args &args, std::ostream &out, std::ostream &err);
 
 } // namespace kf::cli

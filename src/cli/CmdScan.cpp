@@ -1,4 +1,5 @@
 #include <chrono>
+#include <iomanip>
 
 #include "cli/CliSupport.h"
 #include "common/TCmdAnalyze.h"
@@ -12,6 +13,7 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
     const std::string unit = reader.Option("unit").value_or("GEN");
     const std::string threads = reader.Option("threads").value_or("0");
     const std::string top = reader.Option("top").value_or("10");
+    const auto save = reader.Option("save");
     const auto path = reader.Positional();
     if (!reader.Finish(err))
         return kExitUsage;
@@ -46,10 +48,25 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (result.outcome != TCmdAnalyze::TOutcome::Added) {
         out << kNothingFoundText.toStdString() << "\n";
+        if (save) {
+            err << "kestrafold: nothing to save in \"" << *save << "\"\n";
+            return kExitFailed;
+        }
         return kExitOk;
     }
     const TKestrafold &engine = *result.engine;
     PrintSummary(engine, QString::fromStdString(unit), elapsed, topCount, out);
+    if (save) {
+        std::string error;
+        const auto saveStart = std::chrono::steady_clock::now();
+        if (!engine.SaveToFile(*save, error)) {
+            err << "kestrafold: " << error << "\n";
+            return kExitFailed;
+        }
+        const std::chrono::duration<double> saveTime = std::chrono::steady_clock::now() - saveStart;
+        out << "Saved to:           " << *save << " (" << std::fixed << std::setprecision(3) << saveTime.count()
+            << " s)\n";
+    }
     return kExitOk;
 }
 

@@ -40,6 +40,9 @@ private:
     std::string mPath;
 };
 
+// How LoadFromFile ended.
+enum class TLoadResult { Loaded, Stopped, Failed };
+
 class TKestrafold {
 public:
     // Create: an idle engine with empty criteria and sExFileFilt filled by LoadFilters.
@@ -83,6 +86,15 @@ public:
 
     // Releases the analysis: records, lists, rows. The engine can scan or load again.
     void DeAnalyze();
+
+    // Saved analyses (TAnalysisFile.cpp). SaveToFile writes the analysis as an ".mxf" archive;
+    // `path` is replaced only by a complete archive, and no other file is touched. False, with
+    // `error` naming the file and the cause, when it could not be written.
+    bool SaveToFile(const std::string &path, std::string &error) const;
+    // Releases any analysis held, then reads the archive at `path` (never writing anything).
+    // Loaded: `message` may note values that could not be read and were set to 0. Stopped
+    // (Terminated) and Failed (`message` names the file and the cause) leave no analysis.
+    TLoadResult LoadFromFile(const std::string &path, std::string &message);
 
     // For builders (loader, update, file operations): the arena of this analysis.
     [[nodiscard]] TRecordArena &Arena() { return *mArenas.front(); }

@@ -1,0 +1,460 @@
+// Reading a saved analysis: the archive is opened read-only and its document streamed out of
+// it straight into records, built the way the scanner builds them, so that a load and the scan
+// it came from make the same tree. Nothing is ever written, renamed or extracted.
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
+
+#include <zip.h>
+
+#include "common/Timestamp.h"
+#include "engine/AnalysisText.h"
+#include "engine/TAnalysisFile.h"
+#include "engine/TKestrafold.h"
+#include "engine/TTypeTable.h"
+#include "engine/TXmlPullReader.h"
+#include "platform/ShellTypes.h"
+
+namespace kf {
+
+namespace {
+
+bool EndsWithXml(std::string_view name)
+{
+    if (name.size() < 4)
+        return false;
+    std::string ext(name.substr(name.size() - 4));
+    for (char &c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return ext == ".xml";
+}
+
+// The entry holding the document: the one named after the archive, else the only ".xml"
+// entry with no folder part; -1 when there is none.
+zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name)
+{
+    const std::string wanted = AnalysisEntryName(path);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    zip_int64_t single = -1;
+    int candidates = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *entry = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!entry)
+            continue;
+        const std::string_view n(entry);
+        if (n == wanted) {
+            name = wanted;
+            return i;
+        }
+        if (EndsWithXml(n) && n.find('/') == std::string_view::npos && n.find('\\') == std::string_view::npos) {
+            ++candidates;
+            single = i;
+            name = n;
+        }
+    }
+    return candidates == 1 ? single : -1;
+}
+
+// What a record name must be for GetPath and the file operations to stay inside the folder.
+bool IsRecordName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+class TLoader {
+public:
+    TLoader(TKestrafold &engine, TXmlPullReader &reader) : e(engine), r(reader) {}
+    bool Run();
+    std::string error;
+    uint64_t badValues = 0;
+
+private:
+    enum class TextOf { None, Drive, CustScan, Attr };
+    struct Frame {
+        TFoldInfo::List *list;
+        TFoldInfo *parent;
+        TFoldInfo *current;
+    };
+
+    bool Start();
+    bool End();
+    bool RecordName(std::string &name);
+    uint32_t FileType(std::string_view ext, std::string_view type);
+    double Day(std::string_view text);
+    double Size(std::string_view text);
+    void Filters();
+
+    TKestrafold &e;
+    TXmlPullReader &r;
+    std::vector<Frame> mFrames;
+    size_t mSkipDepth = 0;
+    TextOf mTextOf = TextOf::None;
+    size_t mTextDepth = 0;
+    std::string mText;
+    std::string mDriveEnc;
+    bool mHaveDrive = false;
+    uint64_t mFiles = 0, mFolders = 0;
+    std::string mKey;
+    std::unordered_map<std::string, uint32_t> mTypes;
+    uint32_t mFolderType = 0;
+    std::string mName;
+};
+
+bool TLoader::RecordName(std::string &name)
+{
+    bool exact = false;
+    const std::string_view enc = r.Attribute("NameEnc", &exact);
+    if (exact && !Base64Decode(enc, name)) {
+        ++badValues;
+        exact = false;
+    }
+    if (!exact)
+        name.assign(r.Attribute("Name"));
+    if (!IsRecordName(name)) {
+        error = "line " + std::to_string(r.Line()) + ": the name \"" + name + "\" cannot be a file or folder name";
+        return false;
+    }
+    return true;
+}
+
+uint32_t TLoader::FileType(std::string_view ext, std::string_view type)
+{
+    mKey.assign(type);
+    mKey += '\x01';
+    mKey.append(ext);
+    if (auto it = mTypes.find(mKey); it != mTypes.end())
+        return it->second;
+    const int32_t icon = e.sDUShell == QLatin1String("1") ? kOwnFileIcon : IconIndexOfExt(ext);
+    const uint32_t index = TTypeTable::Instance().Intern(
+        QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())), icon);
+    mTypes.emplace(mKey, index);
+    return index;
+}
+
+double TLoader::Day(std::string_view text)
+{
+    double day = 0;
+    if (ParseDayTimeText(text, day))
+        return day;
+    ++badValues;
+    return kDay1900;
+}
+
+double TLoader::Size(std::string_view text)
+{
+    double value = 0;
+    if (ParseNumberText(text, value) && value >= 0)
+        return value;
+    ++badValues;
+    return 0;
+}
+
+void TLoader::Filters()
+{
+    if (r.AttributeCount() == 0)
+        return;
+    auto flag = [&](const char *name) { return r.Attribute(name) == "1"; };
+    auto text = [&](const char *name) {
+        const std::string_view v = r.Attribute(name);
+        return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+    };
+    auto date = [&](const char *name) {
+        bool found = false;
+        const std::string_view v = r.Attribute(name, &found);
+        return found ? std::floor(Day(v)) : 0.0;
+    };
+    e.bFAllFiles = flag("FAllFiles");
+    bool found = false;
+    const std::string_view size = r.Attribute("FileSize", &found);
+    e.iFileSize = found ? Size(size) : 0;
+    e.sFileUnit = text("FileUnit");
+    e.sFileGLE = text("FileGLE");
+    e.bDAllFiles = flag("DAllFiles");
+    e.sDateType = text("DateType");
+    e.dFromDate = date("FromDate");
+    e.dToDate = date("ToDate");
+    e.bAAllFiles = flag("AAllFiles");
+    e.bAArchive = flag("AArchive");
+    e.bAReadOnly = flag("AReadOnly");
+    e.bASystem = flag("ASystem");
+    e.bAHidden = flag("AHidden");
+    e.sCriteria = text("Criteria");
+    e.sCustCriteria = e.sCriteria.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool TLoader::Start()
+{
+    const size_t depth = r.Depth();
+    if (mSkipDepth)
+        return true;
+    if (mTextOf != TextOf::None) { // markup inside a text element is passed over
+        mSkipDepth = depth;
+        return true;
+    }
+    const std::string_view name = r.Name();
+    if (depth == 1) {
+        if (name != "Root") {
+            error = "its root element is <" + std::string(name) + ">, not <Root>";
+            return false;
+        }
+        mFrames.push_back({&e.FoldList, nullptr, nullptr});
+        return true;
+    }
+    Frame &f = mFrames.back();
+    const bool top = depth == 2;
+    if (name == "Folder" || name == "File") {
+        if (!mHaveDrive) {
+            error = "line " + std::to_string(r.Line()) + ": a record before the analysed path (<Drive>)";
+            return false;
+        }
+        if (!RecordName(mName))
+            return false;
+        // The element decides the kind, whatever the type says.
+        TFoldInfo *rec;
+        if (name == "Folder") {
+            TFolderRec *folder = e.Arena().NewFolder(mName);
+            folder->SetTypeIndex(mFolderType);
+            rec = folder;
+            ++mFolders;
+        } else {
+            rec = e.Arena().NewFile(mName);
+            rec->SetTypeIndex(FileType(rec->sExt(), r.Attribute("Type")));
+            if (f.parent)
+                f.parent->SetcFiles(f.parent->cFiles() + 1);
+            ++mFiles;
+        }
+        rec->PFoldInfo = f.parent;
+        f.list->push_back(rec);
+        f.current = rec;
+        if ((mFiles + mFolders) % 4096 == 0) {
+            e.Progress().cFiles = mFiles;
+            e.Progress().cFolders = mFolders;
+        }
+        if (rec->isFolder())
+            mFrames.push_back({rec->SubList(), rec, rec});
+        else
+            mSkipDepth = depth;
+        return true;
+    }
+    mSkipDepth = depth; // the element's own content is not read below, only its attributes
+    TFoldInfo *cur = f.current;
+    if (name == "Attr") {
+        mSkipDepth = 0;
+        mTextOf = TextOf::Attr;
+    } else if (name == "LAD" || name == "LMD" || name == "CreaD") {
+        if (cur) {
+            const double day = Day(r.Attribute("Low"));
+            (name == "LAD" ? cur->LADate : name == "LMD" ? cur->LMDate : cur->CreaDate) = day;
+        }
+    } else if (name == "Size") {
+        if (cur && !cur->isFolder()) { // a folder's sizes are totals the views compute
+            cur->cSize = Size(r.Attribute("File"));
+            cur->cASize = Size(r.Attribute("Alloc"));
+        }
+    } else if (top && name == "Drive") {
+        if (mHaveDrive || !e.FoldList.empty()) {
+            error = "line " + std::to_string(r.Line()) + ": a second or late <Drive>";
+            return false;
+        }
+        mSkipDepth = 0;
+        mTextOf = TextOf::Drive;
+        mDriveEnc.assign(r.Attribute("Enc"));
+    } else if (top && name == "CustScan") {
+        mSkipDepth = 0;
+        mTextOf = TextOf::CustScan;
+    } else if (top && name == "Filters") {
+        Filters();
+    }
+    if (mTextOf != TextOf::None) {
+        mTextDepth = depth;
+        mText.clear();
+    }
+    return true;
+}
+
+bool TLoader::End()
+{
+    const size_t depth = r.Depth(); // after the element closed
+    if (mSkipDepth) {
+        if (depth < mSkipDepth)
+            mSkipDepth = 0;
+        return true;
+    }
+    if (mTextOf != TextOf::None && depth + 1 == mTextDepth) {
+        const TextOf what = mTextOf;
+        mTextOf = TextOf::None;
+        if (what == TextOf::Attr) {
+            TFoldInfo *cur = mFrames.back().current;
+            int32_t attr = 0;
+            if (!ParseIntText(mText, attr))
+                ++badValues;
+            if (cur)
+                cur->iAttr = attr;
+        } else if (what == TextOf::CustScan) {
+            e.bCustScan = mText == "1";
+        } else {
+            std::string drive = mText;
+            if (!mDriveEnc.empty() && !Base64Decode(mDriveEnc, drive))
+                drive = mText;
+            if (drive.empty() || drive.front() != '/' || drive.back() != '/' ||
+                drive.find('\0') != std::string::npos) {
+                error = "the analysed path <Drive> \"" + drive + "\" is not an absolute folder path ending with \"/\"";
+                return false;
+            }
+            e.sDrive = drive;
+            e.PrepareScan();
+            mFolderType = e.FolderTypeIndex();
+            mHaveDrive = true;
+        }
+        return true;
+    }
+    if (r.Name() == "Folder" && mFrames.size() == depth + 1)
+        mFrames.pop_back();
+    return true;
+}
+
+bool TLoader::Run()
+{
+    for (uint64_t n = 0;; ++n) {
+        if ((n & 1023) == 0 && e.Terminated.load(std::memory_order_relaxed))
+            return true;
+        switch (r.Next()) {
+        case TXmlPullReader::Token::StartElement:
+            if (!Start())
+                return false;
+            break;
+        case TXmlPullReader::Token::EndElement:
+            if (!End())
+                return false;
+            break;
+        case TXmlPullReader::Token::Text:
+            if (mTextOf != TextOf::None && !mSkipDepth && r.Depth() == mTextDepth)
+                mText.append(r.Text());
+            break;
+        case TXmlPullReader::Token::EndDocument:
+            if (!mHaveDrive) {
+                error = "it names no analysed path (<Drive>)";
+                return false;
+            }
+            e.Progress().cFiles = mFiles;
+            e.Progress().cFolders = mFolders;
+            return true;
+        case TXmlPullReader::Token::Invalid:
+            error = "its document is not well-formed XML: " + r.Error();
+            return false;
+        }
+    }
+}
+
+void ResetAnalysis(TKestrafold &e)
+{
+    e.DeAnalyze();
+    e.sDrive.clear();
+    e.sSavePath.clear();
+    e.bCustScan = false;
+    e.sCriteria.clear();
+    e.sCustCriteria.clear();
+    e.bFAllFiles = e.bDAllFiles = e.bAAllFiles = false;
+    e.iFileSize = 0;
+    e.sFileUnit.clear();
+    e.sFileGLE.clear();
+    e.sDateType.clear();
+    e.dFromDate = e.dToDate = 0;
+    e.bAArchive = e.bAReadOnly = e.bASystem = e.bAHidden = false;
+    e.bACompressed = e.bAOffline = e.bATemporary = false;
+}
+
+struct ZipCloser {
+    zip_t *zip = nullptr;
+    zip_file_t *file = nullptr;
+    ~ZipCloser()
+    {
+        if (file)
+            zip_fclose(file);
+        if (zip)
+            zip_discard(zip); // opened read-only: nothing to write back
+    }
+};
+
+} // namespace
+
+TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &message)
+{
+    message.clear();
+    ResetAnalysis(*this);
+    mProgress.Reset();
+    auto fail = [&](const std::string &cause) {
+        ResetAnalysis(*this);
+        message = "cannot load \"" + path + "\": " + cause;
+        return TLoadResult::Failed;
+    };
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail("not a file");
+
+    ZipCloser z;
+    int code = 0;
+    z.zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!z.zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return fail("not a saved analysis (" + text + ")");
+    }
+    std::string entry;
+    const zip_int64_t index = DocumentEntry(z.zip, path, entry);
+    if (index < 0)
+        return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) + "\")");
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
+        return fail(zip_strerror(z.zip));
+    const bool sized = (info.valid & ZIP_STAT_SIZE) && (info.valid & ZIP_STAT_COMP_SIZE);
+    if (!sized)
+        return fail("the archive does not give the size of \"" + entry + "\"");
+    if (info.size > kMaxDocumentBytes || info.size > kMaxCompressionRatio * info.comp_size + (1u << 20))
+        return fail("\"" + entry + "\" would unpack to " + std::to_string(info.size) + " bytes from " +
+                    std::to_string(info.comp_size) + " (a zip bomb?)");
+    z.file = zip_fopen_index(z.zip, static_cast<zip_uint64_t>(index), 0);
+    if (!z.file)
+        return fail(zip_strerror(z.zip));
+
+    uint64_t total = 0;
+    const uint64_t declared = info.size;
+    TXmlPullReader reader([&](char *buf, size_t cap, std::string &error) -> int64_t {
+        const zip_int64_t got = zip_fread(z.file, buf, cap);
+        if (got < 0) {
+            error = "the archive is damaged (" + std::string(zip_file_strerror(z.file)) + ")";
+            return -1;
+        }
+        total += static_cast<uint64_t>(got);
+        if (total > declared) {
+            error = "\"" + entry + "\" holds more than the archive says (a zip bomb?)";
+            return -1;
+        }
+        return got;
+    });
+    TLoader loader(*this, reader);
+    if (!loader.Run())
+        return fail(loader.error);
+    if (Terminated.load()) {
+        ResetAnalysis(*this);
+        return TLoadResult::Stopped;
+    }
+    RebuildExtList();
+    sSavePath = path;
+    if (loader.badValues)
+        message = std::to_string(loader.badValues) + " value(s) in \"" + path +
+                  "\" could not be read and were set to 0 (dates to 1 January 1900)";
+    return TLoadResult::Loaded;
+}
+
+} // namespace kf

@@ -1,0 +1,96 @@
+#pragma once
+// A streaming XML 1.0 reader for saved analyses: it pulls the document in chunks from a source,
+// so a document of gigabytes needs only a small buffer, and it keeps its open elements on a
+// list instead of the call stack, so any depth of nesting is safe.
+//
+// It checks what makes a document well formed (UTF-8, the characters XML allows, names,
+// matching tags, one root, quoted unique attributes, references) and refuses a document type
+// declaration (no entity expansion). One leniency: an "&" that starts no known reference is
+// read as itself, because older documents wrote "&" in names without escaping it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kf {
+
+class TXmlPullReader {
+public:
+    // Fills `buf` with up to `cap` bytes: the count, 0 at the end, -1 after an error (described
+    // in `error`).
+    using Source = std::function<int64_t(char *buf, size_t cap, std::string &error)>;
+
+    enum class Token { StartElement, EndElement, Text, EndDocument, Invalid };
+
+    explicit TXmlPullReader(Source source);
+
+    // The next token. Text is reported only when it holds more than white space. After
+    // Invalid, Error() says what is wrong and every later call returns Invalid.
+    Token Next();
+
+    // The element of a StartElement or EndElement.
+    [[nodiscard]] std::string_view Name() const { return mName; }
+    // Attributes of a StartElement, values with references resolved.
+    [[nodiscard]] size_t AttributeCount() const { return mAttrs.size(); }
+    [[nodiscard]] std::string_view AttributeName(size_t i) const { return mAttrs[i].name; }
+    [[nodiscard]] std::string_view AttributeValue(size_t i) const;
+    // The value of the named attribute; `found` false when there is none.
+    [[nodiscard]] std::string_view Attribute(std::string_view name, bool *found = nullptr) const;
+    // The text of a Text token, references resolved.
+    [[nodiscard]] std::string_view Text() const { return mText; }
+    // Open elements (the current StartElement included).
+    [[nodiscard]] size_t Depth() const { return mOpen.size(); }
+
+    [[nodiscard]] const std::string &Error() const { return mError; }
+    // The line the reader has got to (1-based).
+    [[nodiscard]] uint64_t Line() const { return mLine; }
+
+    // The longest tag or text run accepted; longer ones are an error (a document that grows
+    // without bound must not take the memory with it).
+    static constexpr size_t kMaxToken = 16u << 20;
+
+private:
+    struct Attr {
+        std::string_view name;
+        std::string_view raw;
+        size_t scratchOffset = 0;
+        size_t scratchLength = 0;
+        bool decoded = false;
+    };
+
+    bool Fill();
+    bool Fail(std::string message);
+    // Finds `what` at or after `rel` bytes past mPos, refilling as needed; npos when absent.
+    size_t Find(size_t rel, std::string_view what);
+    size_t FindTagEnd();
+    bool Validate(const char *p, size_t n);
+    // Resolves references (and, in attributes, normalises white space) into mScratch.
+    bool Decode(std::string_view raw, bool attribute);
+    Token StartTag(size_t end);
+    Token EndTag(size_t end);
+    Token TextRun(size_t end);
+    bool Declaration(std::string_view body);
+
+    Source mSource;
+    std::vector<char> mBuf;
+    size_t mPos = 0;
+    size_t mEnd = 0;
+    bool mEof = false;
+    bool mStarted = false;
+    bool mProlog = true; // nothing but a byte-order mark read yet
+    bool mRootSeen = false;
+    bool mPendingEnd = false;
+    uint64_t mLine = 1;
+    std::string mError;
+
+    std::vector<std::string> mOpen;
+    std::string mEndName;
+    std::string_view mName;
+    std::string_view mText;
+    std::vector<Attr> mAttrs;
+    std::string mScratch;
+};
+
+} // namespace kf

@@ -1,0 +1,230 @@
+#include "reports/ReportCSV.h"
+
+#include <cstdint>
+
+#include "common/TextHelpers.h"
+#include "reports/Overloaded.h"
+#include "reports/ReportFile.h"
+#include "reports/ReportText.h"
+
+namespace kf {
+
+namespace {
+
+// The heading; each of its lines is one field (the date holds a comma, the path anything).
+QStringList Heading(const char *title, const TReportContext &context, const QString &sep)
+{
+    return {CsvField(QStringLiteral("Kestrafold Pro "), sep),
+            QString(),
+            CsvField(QStringLiteral("Date : ") + HeadingDateText(context.now), sep),
+            QString(),
+            CsvField(QLatin1String(title) + ReportName(context.sPath), sep),
+            QString()};
+}
+
+QStringList Titles(std::initializer_list<const char *> titles)
+{
+    QStringList out;
+    for (const char *t : titles)
+        out << QLatin1String(t);
+    return out;
+}
+
+constexpr const char *kFilesTitles[kFilesColumnCount] = {
+    "Name", "Percent",       "Size",       "Size on Disk", "Folders",       "Files",
+    "Type", "Last Modified", "Attributes", "Created Date", "Last Accessed", "DOS Name"};
+
+QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
+{
+    switch (column) {
+    case kColName:
+        return ReportName(r.sName());
+    case kColPercent:
+        return PercentText(r.fPercent, u"########0.00 %");
+    case kColSize:
+        return ReportSize(context, r.cSize);
+    case kColSizeOnDisk:
+        return ReportSize(context, r.cASize);
+    case kColFolders:
+        return QString::number(r.cFolders());
+    case kColFiles:
+        return QString::number(r.cFiles());
+    case kColType:
+        return r.sType();
+    case kColLastModified:
+        return TimestampText(r.LMDate);
+    case kColAttributes:
+        return AttrLetters(r.iAttr);
+    case kColCreated:
+        return TimestampText(r.CreaDate);
+    case kColLastAccessed:
+        return TimestampText(r.LADate);
+    default:
+        return {}; // DOS Name: no short names on this system
+    }
+}
+
+constexpr const char *kAllFoldTitles[kAllFoldColumnCount] = {
+    "Name", "Path", "Percent", "Size", "Size on Disk", "Files", "Folders", "Last Modified"};
+
+QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context)
+{
+    switch (column) {
+    case kAfName:
+        return ReportName(r.sName);
+    case kAfPath:
+        return ReportName(r.sPath);
+    case kAfPercent:
+        return PercentText(SharePercent(r.Size, context.iTotSize), u"#######0.00 %");
+    case kAfSize:
+        return ReportSize(context, r.Size);
+    case kAfSizeOnDisk:
+        return ReportSize(context, r.ASize);
+    case kAfFiles:
+        return QString::number(r.Files);
+    case kAfFolders:
+        return QString::number(r.Folders);
+    default:
+        return TimestampText(r.LMDate);
+    }
+}
+
+QString Count(const TSummaryCounts &row)
+{
+    return QString::number(row.Files);
+}
+
+} // namespace
+
+QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context)
+{
+    const QString sep = context.Separator();
+    const auto &shown = context.filesColumns;
+    QStringList lines = Heading("File and Folders List for ", context, sep);
+    QStringList titles;
+    for (int c = 0; c < kFilesColumnCount; ++c)
+        if (shown[c])
+            titles << QLatin1String(kFilesTitles[c]);
+    lines << CsvLine(titles, sep) << QString();
+
+    double size = 0, asize = 0;
+    uint64_t folders = 0, files = 0;
+    for (const TFoldInfo *r : rows) {
+        size += r->cSize;
+        asize += r->cASize;
+        folders += r->cFolders();
+        files += r->cFiles();
+        QStringList fields;
+        for (int c = 0; c < kFilesColumnCount; ++c)
+            if (shown[c])
+                fields << FilesValue(c, *r, context);
+        lines << CsvLine(fields, sep);
+    }
+    // Totals for the first six columns only; the later ones add nothing.
+    QStringList totals;
+    const QString totalTexts[] = {QString(),
+                                  QString(),
+                                  ReportSize(context, size),
+                                  ReportSize(context, asize),
+                                  QString::number(folders),
+                                  QString::number(files)};
+    for (int c = 0; c <= kColFiles; ++c)
+        if (shown[c])
+            totals << totalTexts[c];
+    lines << CsvLine(totals, sep);
+    return lines;
+}
+
+QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &context)
+{
+    const QString sep = context.Separator();
+    QStringList lines;
+    auto start = [&](const char *title, const QStringList &titles) {
+        lines = Heading(title, context, sep);
+        lines << CsvLine(titles, sep);
+    };
+    auto row = [&](QStringList fields, const TSummaryCounts &counts) {
+        fields << ReportSize(context, counts.Size) << ReportSize(context, counts.ASize);
+        lines << CsvLine(fields, sep);
+    };
+    auto share = [&](const TSummaryCounts &counts, const char16_t *picture) {
+        return PercentText(SharePercent(counts.Size, context.iTotSize), picture);
+    };
+    std::visit(
+        Overloaded{
+            [&](const std::vector<const TExtInfo *> &list) {
+                start("File Types Report for ",
+                      Titles({"Type", "Percent", "No. of files", "Size", "Size on Disk"}));
+                for (const TExtInfo *r : list) {
+                    const TSummaryCounts counts{r->Files, r->Size, r->ASize};
+                    row({r->sType, share(counts, u"#######.00 %"), Count(counts)}, counts);
+                }
+            },
+            [&](const std::vector<const TAttrInfo *> &list) {
+                start("File Attribute Report for ",
+                      Titles({"Attribute", "No. of files", "Size", "Size on Disk"}));
+                for (const TAttrInfo *r : list)
+                    row({r->Attr, Count(*r)}, *r);
+            },
+            [&](const std::vector<const TSizeInfo *> &list) {
+                start("File Size Report for ",
+                      Titles({"Size", "Percent", "No. of files", "Size", "Size on Disk"}));
+                for (const TSizeInfo *r : list)
+                    row({r->SizeRange, share(*r, u"########0.00 %"), Count(*r)}, *r);
+            },
+            [&](const std::vector<const TDateInfo *> &list) {
+                start("File Datewise Report for ",
+                      Titles({"Date Range", "No. of files", "Size", "Size on Disk"}));
+                for (const TDateInfo *r : list)
+                    row({r->DateRange, Count(*r)}, *r);
+            },
+            [&](const std::vector<const TTimeInfo *> &list) {
+                start("File Time Report for ",
+                      Titles({"Time Range", "No. of files", "Size", "Size on Disk"}));
+                for (const TTimeInfo *r : list)
+                    row({r->TimeRange, Count(*r)}, *r);
+            },
+            [&](const std::vector<const TOwnerInfo *> &list) {
+                start("Owner/User Disk Report for ",
+                      Titles({"Owner", "Domain", "Percent", "No. of files", "Size", "Size on Disk"}));
+                for (const TOwnerInfo *r : list)
+                    row({r->sOwner, r->sDomain, share(*r, u"########0.00 %"), Count(*r)}, *r);
+            },
+            [&](const std::vector<const TSpInfo *> &list) {
+                start("Custom Types Report for ", Titles({"Type", "No. of files", "Size", "Size on Disk"}));
+                for (const TSpInfo *r : list)
+                    row({r->sType, Count(*r)}, *r);
+            },
+            [&](const std::vector<const TAllFoldInfo *> &list) {
+                const auto &shown = context.allFoldColumns;
+                QStringList titles;
+                for (int c = 0; c < kAllFoldColumnCount; ++c)
+                    if (shown[c])
+                        titles << QLatin1String(kAllFoldTitles[c]);
+                start("All Folders and SubFolders Report for ", titles);
+                for (const TAllFoldInfo *r : list) {
+                    QStringList fields;
+                    for (int c = 0; c < kAllFoldColumnCount; ++c)
+                        if (shown[c])
+                            fields << AllFoldValue(c, *r, context);
+                    lines << CsvLine(fields, sep);
+                }
+            },
+        },
+        rows);
+    return lines;
+}
+
+bool ExportFilesCSV(const TFileRows &rows, const TReportContext &context, const QString &fileName,
+                    QString *error)
+{
+    return WriteReportFile(fileName, FilesCSVLines(rows, context), error);
+}
+
+bool ExportSummaryCSV(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
+                      QString *error)
+{
+    return WriteReportFile(fileName, SummaryCSVLines(rows, context), error);
+}
+
+} // namespace kf
