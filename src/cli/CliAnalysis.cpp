@@ -1,6 +1,7 @@
 #include "cli/CliAnalysis.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include <QDateTime>
 
@@ -12,6 +13,20 @@ namespace kf::cli {
 int OpenAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
                  std::ostream &err)
 {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A saved analysis.
+        out.engine = std::make_unique<TKestrafold>();
+        std::string message;
+        if (out.engine->LoadFromFile(path, message) != TLoadResult::Loaded) {
+            err << "kestrafold: " << (message.empty() ? "loading \"" + path + "\" was stopped" : message)
+                << "\n";
+            return kExitFailed;
+        }
+        if (!message.empty())
+            err << "kestrafold: " << message << "\n";
+        return PickFolderScope(folder, out, err);
+    }
     std::string message;
     const std::string root = CheckedFolderPath(path, message);
     if (root.empty()) {

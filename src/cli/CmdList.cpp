@@ -23,7 +23,7 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
     if (!reader.Finish(err))
         return kExitUsage;
     if (!path) {
-        err << "kestrafold: list needs a folder to analyse\n";
+        err << "kestrafold: list needs a folder to analyse or a saved analysis (.mxf)\n";
         return kExitUsage;
     }
     if (filter.has_value() == type.has_value()) {

@@ -75,7 +75,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     if (!reader.Finish(err))
         return kExitUsage;
     if (!path) {
-        err << "kestrafold: summary needs a folder to analyse\n";
+        err << "kestrafold: summary needs a folder to analyse or a saved analysis (.mxf)\n";
         return kExitUsage;
     }
     static const char *const kPages[] = {"FileTypes", "Attribute", "Size", "Date",

@@ -139,7 +139,7 @@ TEST(ListCommand, BadArguments)
         {{"list", t.Root(), "--filter", "BIG", "--folder", "nope"}, cli::kExitFailed, "no such folder"},
         {{"list", t.Root(), "--filter", "BIG", "--folder", "f"}, cli::kExitFailed, "no such folder"},
         {{"list", t.Root(), "--filter", "BIG", "--folder", "/etc"}, cli::kExitUsage, "not inside"},
-        {{"list", t.Path("f"), "--filter", "BIG"}, cli::kExitFailed, "not a folder"},
+        {{"list", t.Path("f"), "--filter", "BIG"}, cli::kExitFailed, "not a saved analysis"},
         {{"list", t.Root(), "--filter"}, cli::kExitUsage, "needs a value"},
         {{"list", t.Root(), "--filter", "BIG", "extra"}, cli::kExitUsage, "unexpected"},
         {{"summary", t.Root()}, cli::kExitUsage, "--page"},
@@ -210,4 +210,32 @@ TEST(ListCommand, NamesAreWrittenAsTheirBytes)
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(PathsAndSizes(r.out),
               (std::multiset<std::string>{t.Root() + name + "\t4", t.Root() + "sub/" + name + "\t4"}));
+}
+
+TEST(ListCommand, SavedAnalysisListsAsTheFolderDid)
+{
+    kf::test::TempTree t;
+    t.File("a.txt", 10);
+    t.File("sub/a.txt", 10);
+    t.File("sub/b.log", 20000);
+    kf::test::TempTree saved;
+    const std::string file = saved.Path("tree.mxf");
+    const CliRun scan = RunCli({"scan", t.Root(), "--save", file});
+    ASSERT_EQ(scan.code, 0) << scan.err;
+    for (const cli::Args &tail : {cli::Args{"--filter", "ALLFILES"}, cli::Args{"--filter", "DUPSS"},
+                                  cli::Args{"--filter", "ALLFILES", "--folder", "sub"}}) {
+        cli::Args fromFolder{"list", t.Root()}, fromFile{"list", file};
+        fromFolder.insert(fromFolder.end(), tail.begin(), tail.end());
+        fromFile.insert(fromFile.end(), tail.begin(), tail.end());
+        const CliRun a = RunCli(fromFolder), b = RunCli(fromFile);
+        ASSERT_EQ(b.code, 0) << b.err;
+        EXPECT_EQ(a.out, b.out) << tail[1];
+        EXPECT_FALSE(b.out.empty());
+    }
+    const CliRun sizes = RunCli({"summary", file, "--page", "Size", "--sort", "0"});
+    ASSERT_EQ(sizes.code, 0) << sizes.err;
+    EXPECT_EQ(sizes.out, "0\t0..16 KB\t2\t20\t8192\n1\t16..32 KB\t1\t20000\t20480\n");
+    const CliRun bad = RunCli({"list", t.Path("a.txt"), "--filter", "ALLFILES"});
+    EXPECT_EQ(bad.code, cli::kExitFailed);
+    EXPECT_FALSE(bad.err.empty());
 }
