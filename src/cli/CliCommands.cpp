@@ -9,11 +9,12 @@ const std::vector<Command> &Commands()
     static const std::vector<Command> commands = {
         {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
         {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
-        {"list", "list PATH --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]", CmdList},
+        {"list", "list PATH|FILE.mxf --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]",
+         CmdList},
         {"summary",
-         "summary PATH --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold [--folder SUBFOLDER]"
-         " [--basis created|modified|accessed] [--folders all|empty|nonempty] [--sort N] [--order 0|1]"
-         " [--now YYYY-MM-DDTHH:MM]",
+         "summary PATH|FILE.mxf --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
+         " [--folder SUBFOLDER] [--basis created|modified|accessed] [--folders all|empty|nonempty]"
+         " [--sort N] [--order 0|1] [--now YYYY-MM-DDTHH:MM]",
          CmdSummary},
         {"report",
          "report PATH|FILE.mxf --page Files|FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
