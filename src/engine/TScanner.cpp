@@ -218,11 +218,11 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
     TFoldInfo::List &list = *task.list;
     TFoldInfo *folder = task.folder;
     uint64_t files = 0, folders = 0;
-    bool readError = false;
+    bool incomplete = false; // a listing error, or entries listed that could not be examined
     for (;;) {
         const long n = syscall(SYS_getdents64, fd, worker.buffer.data(), worker.buffer.size());
         if (n <= 0) {
-            readError = n < 0;
+            incomplete = incomplete || n < 0;
             break;
         }
         for (long off = 0; off < n;) {
@@ -234,8 +234,12 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
             if (mEngine.Terminated.load(std::memory_order_relaxed))
                 goto done;
             TDirEntry entry;
-            if (!StatEntry(fd, name, entry))
-                continue; // gone between listing and looking: as if never listed
+            if (!StatEntry(fd, name, entry)) {
+                // Gone between listing and looking is as if never listed; anything else (a
+                // folder that may be listed but not entered) leaves the folder read in part.
+                incomplete = incomplete || errno != ENOENT;
+                continue;
+            }
             if (entry.bDirectory) {
                 std::string childPath = task.path;
                 childPath += name;
@@ -277,7 +281,7 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
         }
     }
 done:
-    if (readError && list.empty())
+    if (incomplete)
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
     list.shrink_to_fit();
     progress.cFiles.fetch_add(files, std::memory_order_relaxed);
