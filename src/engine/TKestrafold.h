@@ -28,7 +28,7 @@ class TScanProgress {
 public:
     std::atomic<uint64_t> cFiles{0};
     std::atomic<uint64_t> cFolders{0};
-    std::atomic<uint64_t> cUnreadable{0}; // folders that could not be listed
+    std::atomic<uint64_t> cUnreadable{0}; // folders that could not be listed, or not in full
 
     // The folder being entered, as the progress window shows it.
     [[nodiscard]] std::string CurrentPath() const;
