@@ -1,6 +1,7 @@
 #include "cli/CliAnalysis.h"
 
 #include <cstdio>
+#include <sys/stat.h>
 
 #include <QDateTime>
 
@@ -10,7 +11,22 @@
 namespace kf::cli {
 
 int OpenAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
-                 std::ostream &err) {
+                 std::ostream &err)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        // A saved analysis.
+        out.engine = std::make_unique<TKestrafold>();
+        std::string message;
+        if (out.engine->LoadFromFile(path, message) != TLoadResult::Loaded) {
+            err << "kestrafold: " << (message.empty() ? "loading \"" + path + "\" was stopped" : message)
+                << "\n";
+            return kExitFailed;
+        }
+        if (!message.empty())
+            err << "kestrafold: " << message << "\n";
+        return PickFolderScope(folder, out, err);
+    }
     std::string message;
     const std::string root = CheckedFolderPath(path, message);
     if (root.empty()) {
@@ -19,19 +35,24 @@ int OpenAnalysis(const std::string &path, const std::optional<std::string> &fold
     }
     out.engine = std::make_unique<TKestrafold>();
     out.engine->Analyze(root);
+    return PickFolderScope(folder, out, err);
+}
+
+int PickFolderScope(const std::optional<std::string> &folder, CliAnalysis &out, std::ostream &err)
+{
     out.scope = AnalysisScope(*out.engine);
     if (!folder)
         return kExitOk;
+    const std::string root = out.scope.Path();
     std::string relative = *folder;
     if (!relative.empty() && relative.front() == '/') {
-        const std::string prefix = root;
         const std::string withSlash = relative.back() == '/' ? relative : relative + "/";
-        if (withSlash.compare(0, prefix.size(), prefix) != 0) {
+        if (withSlash.compare(0, root.size(), root) != 0) {
             err << "kestrafold: --folder \"" << *folder << "\" is not inside the analysed folder " << root
                 << "\n";
             return kExitUsage;
         }
-        relative = withSlash.substr(prefix.size());
+        relative = withSlash.substr(root.size());
     }
     if (relative.empty() || relative == "/" || relative == ".")
         return kExitOk; // the analysed folder itself
@@ -45,7 +66,8 @@ int OpenAnalysis(const std::string &path, const std::optional<std::string> &fold
     return kExitOk;
 }
 
-std::optional<double> ParseNow(const std::string &text) {
+std::optional<double> ParseNow(const std::string &text)
+{
     QString t = QString::fromStdString(text).trimmed();
     if (t.size() > 10 && t[10] == QLatin1Char(' '))
         t[10] = QLatin1Char('T');
@@ -57,7 +79,8 @@ std::optional<double> ParseNow(const std::string &text) {
     return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
-std::string DayText(double day) {
+std::string DayText(double day)
+{
     const TDayParts p = SplitDay(day);
     char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day, p.hour,

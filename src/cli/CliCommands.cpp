@@ -9,11 +9,12 @@ const std::vector<Command> &Commands()
     static const std::vector<Command> commands = {
         {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
         {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
-        {"list", "list PATH --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]", CmdList},
+        {"list", "list PATH|FILE.mxf --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]",
+         CmdList},
         {"summary",
-         "summary PATH --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold [--folder SUBFOLDER]"
-         " [--basis created|modified|accessed] [--folders all|empty|nonempty] [--sort N] [--order 0|1]"
-         " [--now YYYY-MM-DDTHH:MM]",
+         "summary PATH|FILE.mxf --page FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
+         " [--folder SUBFOLDER] [--basis created|modified|accessed] [--folders all|empty|nonempty]"
+         " [--sort N] [--order 0|1] [--now YYYY-MM-DDTHH:MM]",
          CmdSummary},
         {"report",
          "report PATH|FILE.mxf --page Files|FileTypes|Attribute|Size|Date|Time|Owner|Sp|AllFileFold"
@@ -21,6 +22,11 @@ const std::vector<Command> &Commands()
          " --format html|csv|xml -o OUT [--unit B|KB|MB|GB|GEN] [--sep SEP] [--sort N] [--order 0|1]"
          " [--now YYYY-MM-DDTHH:MM]",
          CmdReport},
+        {"custom-scan",
+         "custom-scan PATH [--masks \"*.LOG *.TXT\"] [--size =|>|<|>=|<= N KB|MB|GB]"
+         " [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]",
+         CmdCustomScan},
+        {"update", "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdUpdate},
     };
     return commands;
 }

@@ -31,5 +31,7 @@ int CmdLoad(const Args &args, std::ostream &out, std::ostream &err);
 int CmdList(const Args &args, std::ostream &out, std::ostream &err);
 int CmdSummary(const Args &args, std::ostream &out, std::ostream &err);
 int CmdReport(const Args &args, std::ostream &out, std::ostream &err);
+int CmdCustomScan(const Args &args, std::ostream &out, std::ostream &err);
+int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err);
 
 } // namespace kf::cli

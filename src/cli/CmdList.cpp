@@ -12,7 +12,8 @@ const char *const kKeys =
     "DUPSN, DUPSS, DUPSD";
 }
 
-int CmdList(const Args &args, std::ostream &out, std::ostream &err) {
+int CmdList(const Args &args, std::ostream &out, std::ostream &err)
+{
     ArgReader reader(args);
     const auto filter = reader.Option("filter");
     const auto type = reader.Option("type");
@@ -22,7 +23,7 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err) {
     if (!reader.Finish(err))
         return kExitUsage;
     if (!path) {
-        err << "kestrafold: list needs a folder to analyse\n";
+        err << "kestrafold: list needs a folder to analyse or a saved analysis (.mxf)\n";
         return kExitUsage;
     }
     if (filter.has_value() == type.has_value()) {

@@ -39,7 +39,8 @@ int CmdLoad(const Args &args, std::ostream &out, std::ostream &err)
     const TLoadResult result = engine.LoadFromFile(*path, message);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (result != TLoadResult::Loaded) {
-        err << "kestrafold: " << (message.empty() ? "loading \"" + *path + "\" was stopped" : message) << "\n";
+        err << "kestrafold: " << (message.empty() ? "loading \"" + *path + "\" was stopped" : message)
+            << "\n";
         return kExitFailed;
     }
     if (!message.empty())

@@ -9,18 +9,21 @@ namespace kf::cli {
 
 namespace {
 
-std::string Num(double v) {
+std::string Num(double v)
+{
     char text[40];
     std::snprintf(text, sizeof text, "%.0f", v);
     return text;
 }
 
-std::string Text(const QString &s) {
+std::string Text(const QString &s)
+{
     return s.toStdString();
 }
 
 // One tab-separated line per row.
-void Line(std::ostream &out, std::initializer_list<std::string> fields) {
+void Line(std::ostream &out, std::initializer_list<std::string> fields)
+{
     std::string line;
     bool first = true;
     for (const std::string &f : fields) {
@@ -33,16 +36,19 @@ void Line(std::ostream &out, std::initializer_list<std::string> fields) {
     out << line;
 }
 
-std::string Counts(const TSummaryCounts &r) {
+std::string Counts(const TSummaryCounts &r)
+{
     return std::to_string(r.Files) + "\t" + Num(r.Size) + "\t" + Num(r.ASize);
 }
 
-template <class Row> void Sort(std::vector<Row> &rows, int column, int order) {
+template <class Row> void Sort(std::vector<Row> &rows, int column, int order)
+{
     if (column >= 0)
         SortRows(rows, column, order);
 }
 
-std::optional<int> WholeNumber(const std::string &text, int low, int high) {
+std::optional<int> WholeNumber(const std::string &text, int low, int high)
+{
     try {
         size_t used = 0;
         const int v = std::stoi(text, &used);
@@ -55,7 +61,8 @@ std::optional<int> WholeNumber(const std::string &text, int low, int high) {
 
 } // namespace
 
-int CmdSummary(const Args &args, std::ostream &out, std::ostream &err) {
+int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
+{
     ArgReader reader(args);
     const auto page = reader.Option("page");
     const auto folder = reader.Option("folder");
@@ -68,7 +75,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err) {
     if (!reader.Finish(err))
         return kExitUsage;
     if (!path) {
-        err << "kestrafold: summary needs a folder to analyse\n";
+        err << "kestrafold: summary needs a folder to analyse or a saved analysis (.mxf)\n";
         return kExitUsage;
     }
     static const char *const kPages[] = {"FileTypes", "Attribute", "Size", "Date",

@@ -41,7 +41,10 @@ void CivilFromDays(int64_t z, int64_t &y, unsigned &m, unsigned &d)
     y += m <= 2;
 }
 
-bool IsLeap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int64_t y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 unsigned DaysInMonth(int64_t y, unsigned m)
 {
@@ -59,9 +62,11 @@ double DayOfParts(int64_t day, int64_t ns)
 
 std::string_view Trimmed(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() &&
+           (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
         text.remove_suffix(1);
     return text;
 }
@@ -129,8 +134,9 @@ bool ParseLocaleDayTime(std::string_view text, double &day)
         const QDateTime dt = locale.toDateTime(s, format);
         if (dt.isValid()) {
             const QDate dd = dt.date();
-            const int64_t whole = DaysFromCivil(dd.year(), static_cast<unsigned>(dd.month()),
-                                                static_cast<unsigned>(dd.day())) + kUnixDay;
+            const int64_t whole =
+                DaysFromCivil(dd.year(), static_cast<unsigned>(dd.month()), static_cast<unsigned>(dd.day())) +
+                kUnixDay;
             day = DayOfParts(whole, static_cast<int64_t>(dt.time().msecsSinceStartOfDay()) * 1000000LL);
             return true;
         }
@@ -139,7 +145,8 @@ bool ParseLocaleDayTime(std::string_view text, double &day)
     if (!dd.isValid())
         return false;
     day = static_cast<double>(
-        DaysFromCivil(dd.year(), static_cast<unsigned>(dd.month()), static_cast<unsigned>(dd.day())) + kUnixDay);
+        DaysFromCivil(dd.year(), static_cast<unsigned>(dd.month()), static_cast<unsigned>(dd.day())) +
+        kUnixDay);
     return true;
 }
 
@@ -198,6 +205,12 @@ void AppendNumberText(std::string &out, double value)
         return;
     }
     char buf[32];
+    // Whole numbers (every size) as plain integers, however large.
+    if (std::fabs(value) < 9.2e18 && value == std::trunc(value)) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+        out.append(buf, end);
+        return;
+    }
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     out.append(buf, end);
 }
@@ -347,14 +360,29 @@ void AppendEscaped(std::string &out, std::string_view text)
     for (size_t i = 0; i < text.size(); ++i) {
         const char *rep;
         switch (text[i]) {
-        case '&': rep = "&amp;"; break;
-        case '<': rep = "&lt;"; break;
-        case '>': rep = "&gt;"; break;
-        case '"': rep = "&quot;"; break;
-        case '\t': rep = "&#9;"; break;
-        case '\n': rep = "&#10;"; break;
-        case '\r': rep = "&#13;"; break;
-        default: continue;
+        case '&':
+            rep = "&amp;";
+            break;
+        case '<':
+            rep = "&lt;";
+            break;
+        case '>':
+            rep = "&gt;";
+            break;
+        case '"':
+            rep = "&quot;";
+            break;
+        case '\t':
+            rep = "&#9;";
+            break;
+        case '\n':
+            rep = "&#10;";
+            break;
+        case '\r':
+            rep = "&#13;";
+            break;
+        default:
+            continue;
         }
         out.append(text.data() + start, i - start);
         out += rep;

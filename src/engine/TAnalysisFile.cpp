@@ -1,12 +1,13 @@
 #include "engine/TAnalysisFile.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -15,12 +16,11 @@
 
 #include "engine/AnalysisText.h"
 #include "engine/TKestrafold.h"
+#include "engine/TParallelDeflate.h"
 
 namespace kf {
 
 namespace {
-
-constexpr const char *kEol = "\r\n";
 
 std::string FileNameOf(const std::string &path)
 {
@@ -83,15 +83,6 @@ void AppendTextAttr(std::string &out, const char *name, const QString &value)
     out += '"';
 }
 
-void AppendDayAttr(std::string &out, const char *element, double day)
-{
-    out += '<';
-    out += element;
-    out += " Low=\"";
-    AppendDayTimeText(out, day);
-    out += "\"/>";
-}
-
 } // namespace
 
 std::string AnalysisEntryName(const std::string &path)
@@ -106,12 +97,16 @@ std::string AnalysisEntryName(const std::string &path)
 struct TAnalysisWriter::State {
     int stage = 0; // 0 head, 1 records, 2 tail, 3 done
     std::vector<std::pair<const TFoldInfo::List *, size_t>> stack;
-    std::unordered_map<uint32_t, std::string> typeText; // escaped type name per type index
+    std::vector<std::string> typeText; // escaped type name per type index
+    std::vector<bool> typeKnown;
+    double dayValue[3] = {-1e300, -1e300, -1e300}; // the last LAD, LMD, CreaD written
+    std::string dayText[3];
+    std::vector<char> line;
 };
 
-TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(new State) {}
+TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(std::make_unique<State>()) {}
 
-TAnalysisWriter::~TAnalysisWriter() { delete mState; }
+TAnalysisWriter::~TAnalysisWriter() = default;
 
 void TAnalysisWriter::Restart()
 {
@@ -119,10 +114,127 @@ void TAnalysisWriter::Restart()
     mState->stack.clear();
 }
 
+namespace {
+
+// Fills a line of the document through a plain pointer: a million records make a quarter of a
+// gigabyte of text, and appending piece by piece to a string costs more than the writing.
+class LineWriter {
+public:
+    LineWriter(std::vector<char> &buf, size_t need)
+    {
+        if (buf.size() < need)
+            buf.resize(need);
+        mStart = mAt = buf.data();
+    }
+    void Put(std::string_view text)
+    {
+        std::memcpy(mAt, text.data(), text.size());
+        mAt += text.size();
+    }
+    template <size_t N> void Lit(const char (&text)[N]) { Put(std::string_view(text, N - 1)); }
+    void Int(int64_t value) { mAt = std::to_chars(mAt, mAt + 24, value).ptr; }
+    void Number(double value)
+    {
+        if (value >= 0 && value < 9.2e18 && value == std::trunc(value) && value != 0) {
+            Int(static_cast<int64_t>(value));
+            return;
+        }
+        mScratch.clear();
+        AppendNumberText(mScratch, value);
+        Put(mScratch);
+    }
+    [[nodiscard]] std::string_view Text() const { return {mStart, static_cast<size_t>(mAt - mStart)}; }
+
+private:
+    char *mStart;
+    char *mAt;
+    std::string mScratch;
+};
+
+bool IsPlainName(std::string_view name)
+{
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
+{
+    State &s = *mState;
+    const std::string_view name = r.sName();
+    const uint32_t type = r.iTypeIndex();
+    if (type >= s.typeKnown.size()) {
+        s.typeKnown.resize(type + 1);
+        s.typeText.resize(type + 1);
+    }
+    if (!s.typeKnown[type]) {
+        AppendQText(s.typeText[type], r.sType());
+        s.typeKnown[type] = true;
+    }
+    const std::string &typeText = s.typeText[type];
+    for (int i = 0; i < 3; ++i) {
+        const double day = i == 0 ? r.LADate : i == 1 ? r.LMDate : r.CreaDate;
+        if (day != s.dayValue[i]) {
+            s.dayText[i].clear();
+            AppendDayTimeText(s.dayText[i], day);
+            s.dayValue[i] = day;
+        }
+    }
+    LineWriter w(s.line, 512 + name.size() * 8 + typeText.size() + s.dayText[0].size() + s.dayText[1].size() +
+                             s.dayText[2].size());
+    w.Put(r.isFolder() ? std::string_view("<Folder") : std::string_view("<File"));
+    if (IsPlainName(name)) {
+        w.Lit(" Name=\"");
+        w.Put(name);
+        w.Lit("\"");
+    } else {
+        std::string attrs;
+        AppendNameAttrs(attrs, name, "Name");
+        w.Put(attrs);
+    }
+    w.Lit(" Type=\"");
+    w.Put(typeText);
+    w.Put(r.isFolder() ? std::string_view("\"><Attr>") : std::string_view("\"/><Attr>"));
+    w.Int(r.iAttr);
+    w.Lit("</Attr><LAD Low=\"");
+    w.Put(s.dayText[0]);
+    w.Lit("\"/><LMD Low=\"");
+    w.Put(s.dayText[1]);
+    w.Lit("\"/><CreaD Low=\"");
+    w.Put(s.dayText[2]);
+    if (r.isFolder()) {
+        w.Lit("\"/>\r\n");
+        out += w.Text();
+        return;
+    }
+    w.Lit("\"/><Size File=\"");
+    w.Number(r.cSize);
+    w.Lit("\" Alloc=\"");
+    w.Number(r.cASize);
+    if (r.bOwnerLooked()) {
+        std::string owner = "\"/><Owner Name=\"";
+        AppendQText(owner, r.sOwner());
+        owner += "\" Domain=\"";
+        AppendQText(owner, r.sDomain());
+        owner += "\"/>\r\n";
+        out += w.Text();
+        out += owner;
+        return;
+    }
+    w.Lit("\"/><Owner Name=\"\" Domain=\"\"/>\r\n");
+    out += w.Text();
+}
+
 bool TAnalysisWriter::Produce(std::string &out, size_t want)
 {
     State &s = *mState;
     const size_t start = out.size();
+    out.reserve(start + want + (64 << 10));
     if (s.stage == 0) {
         const TKestrafold &e = mEngine;
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive";
@@ -178,40 +290,9 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
         const TFoldInfo *r = (*list)[pos++];
         if (!r)
             continue;
-        out += r->isFolder() ? "<Folder" : "<File";
-        AppendNameAttrs(out, r->sName(), "Name");
-        auto type = s.typeText.find(r->iTypeIndex());
-        if (type == s.typeText.end()) {
-            std::string text;
-            AppendQText(text, r->sType());
-            type = s.typeText.emplace(r->iTypeIndex(), std::move(text)).first;
-        }
-        out += " Type=\"";
-        out += type->second;
-        out += r->isFolder() ? "\"><Attr>" : "\"/><Attr>";
-        out += std::to_string(r->iAttr);
-        out += "</Attr>";
-        AppendDayAttr(out, "LAD", r->LADate);
-        AppendDayAttr(out, "LMD", r->LMDate);
-        AppendDayAttr(out, "CreaD", r->CreaDate);
-        if (r->isFolder()) {
-            out += kEol;
+        WriteRecord(out, *r);
+        if (r->isFolder())
             s.stack.emplace_back(r->SubList(), 0);
-            continue;
-        }
-        out += "<Size File=\"";
-        AppendNumberText(out, r->cSize);
-        out += "\" Alloc=\"";
-        AppendNumberText(out, r->cASize);
-        if (r->bOwnerLooked()) {
-            out += "\"/><Owner Name=\"";
-            AppendQText(out, r->sOwner());
-            out += "\" Domain=\"";
-            AppendQText(out, r->sDomain());
-            out += "\"/>\r\n";
-        } else {
-            out += "\"/><Owner Name=\"\" Domain=\"\"/>\r\n";
-        }
     }
     if (s.stage == 2) {
         out += "</Root>\r\n";
@@ -231,64 +312,62 @@ std::string TAnalysisWriter::Document(const TKestrafold &engine)
 
 namespace {
 
-// The document as a libzip source: libzip pulls it piece by piece while it compresses.
-struct ZipDocumentSource {
-    explicit ZipDocumentSource(const TKestrafold &engine) : writer(engine) { zip_error_init(&error); }
-    ~ZipDocumentSource() { zip_error_fini(&error); }
-    TAnalysisWriter writer;
-    std::string pending;
-    size_t taken = 0;
-    bool done = false;
+// The document, already deflated, as a libzip source: libzip copies it into the archive as
+// it stands, taking size and CRC from the stat.
+struct ZipDeflatedSource {
+    explicit ZipDeflatedSource(const TParallelDeflate &deflated) : data(deflated) { zip_error_init(&error); }
+    ~ZipDeflatedSource() { zip_error_fini(&error); }
+    const TParallelDeflate &data;
+    size_t piece = 0; // reading Compressed()[piece]
+    size_t taken = 0; // bytes of it already read
     zip_error_t error;
     time_t mtime = time(nullptr);
 
-    static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    static zip_int64_t Callback(void *userdata, void *out, zip_uint64_t len, zip_source_cmd_t cmd)
     {
-        auto *self = static_cast<ZipDocumentSource *>(userdata);
+        auto *self = static_cast<ZipDeflatedSource *>(userdata);
+        const std::vector<std::string> &pieces = self->data.Compressed();
         switch (cmd) {
         case ZIP_SOURCE_OPEN:
-            self->writer.Restart();
-            self->pending.clear();
+            self->piece = 0;
             self->taken = 0;
-            self->done = false;
             return 0;
         case ZIP_SOURCE_READ: {
-            auto *dest = static_cast<char *>(data);
             zip_uint64_t given = 0;
-            while (given < len) {
-                if (self->taken == self->pending.size()) {
-                    if (self->done)
-                        break;
-                    self->pending.clear();
-                    self->taken = 0;
-                    if (!self->writer.Produce(self->pending, 1 << 20)) {
-                        self->done = true;
-                        break;
-                    }
-                }
-                const size_t n = std::min<size_t>(len - given, self->pending.size() - self->taken);
-                std::memcpy(dest + given, self->pending.data() + self->taken, n);
-                self->taken += n;
+            while (given < len && self->piece < pieces.size()) {
+                const std::string &bytes = pieces[self->piece];
+                const size_t n = std::min<size_t>(len - given, bytes.size() - self->taken);
+                std::memcpy(static_cast<char *>(out) + given, bytes.data() + self->taken, n);
                 given += n;
+                self->taken += n;
+                if (self->taken == bytes.size()) {
+                    ++self->piece;
+                    self->taken = 0;
+                }
             }
             return static_cast<zip_int64_t>(given);
         }
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_STAT: {
-            auto *st = static_cast<zip_stat_t *>(data);
+            auto *st = static_cast<zip_stat_t *>(out);
             zip_stat_init(st);
             st->mtime = self->mtime;
-            st->valid |= ZIP_STAT_MTIME;
+            st->size = self->data.TextSize();
+            st->comp_size = self->data.CompressedSize();
+            st->crc = self->data.Crc();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->valid |=
+                ZIP_STAT_MTIME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
+            return zip_error_to_data(&self->error, out, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
             zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
@@ -359,37 +438,42 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     if (!temp.Create(path, cause))
         return fail(cause);
 
+    // The fastest deflate level, on every core: the document is very repetitive, so it still
+    // shrinks well, and saving a big analysis should take less time than scanning it.
+    TParallelDeflate deflated(1);
+    {
+        TAnalysisWriter writer(*this);
+        std::string block;
+        block.reserve((1 << 20) + (64 << 10));
+        while (writer.Produce(block, 1 << 20))
+            block = deflated.Add(std::move(block));
+    }
+    if (!deflated.Finish())
+        return fail("the document could not be compressed");
+
     int code = 0;
     zip_t *zip = zip_open(temp.path.c_str(), ZIP_TRUNCATE, &code);
     if (!zip)
         return fail(ZipErrorText(code));
-    auto *doc = new ZipDocumentSource(*this);
-    zip_source_t *source = zip_source_function(zip, &ZipDocumentSource::Callback, doc);
+    ZipDeflatedSource doc(deflated);
+    zip_source_t *source = zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
     if (!source) {
-        delete doc;
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
         return fail(text);
     }
     const std::string entry = AnalysisEntryName(path);
-    const zip_int64_t index = zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS);
-    if (index < 0) {
+    if (zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
         zip_source_free(source);
-        delete doc;
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
         return fail(text);
     }
-    // The fastest deflate level: the document is very repetitive, so it still shrinks well,
-    // and saving a big analysis should not take longer than scanning it.
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     if (zip_close(zip) != 0) {
         const std::string text = zip_strerror(zip);
         zip_discard(zip);
-        delete doc;
         return fail(text);
     }
-    delete doc;
 
     const int fd = open(temp.path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {

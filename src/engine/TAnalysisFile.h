@@ -10,7 +10,8 @@
 //   <CustScan>0</CustScan>           1 for a custom scan
 //   <Filters />                      a custom scan's criteria as attributes
 //   <Folder Name=".." Type="File Folder"><Attr>16</Attr><LAD Low=".."/><LMD Low=".."/><CreaD Low=".."/>
-//   <File Name=".." Type=".."/><Attr>..</Attr><LAD/><LMD/><CreaD/><Size File=".." Alloc=".."/><Owner Name=".." Domain=".."/>
+//   <File Name=".." Type=".."/><Attr>..</Attr><LAD/><LMD/><CreaD/><Size File=".." Alloc=".."/>
+//       <Owner Name=".." Domain=".."/>   (the same line)
 //   </Folder>
 //   </Root>
 // A name that XML cannot carry (bytes that are not UTF-8, control characters) is written
@@ -18,11 +19,13 @@
 // the reader prefers the exact form.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kf {
 
 class TKestrafold;
+class TFoldInfo;
 
 // The name of the document inside the archive at `path`: the file name with its extension
 // replaced by ".xml" ("report.mxf" → "report.xml").
@@ -48,14 +51,16 @@ public:
 
 private:
     struct State;
+    void WriteRecord(std::string &out, const TFoldInfo &record);
     const TKestrafold &mEngine;
-    State *mState;
+    std::unique_ptr<State> mState;
 };
 
 // Limits on what a load reads, so that a crafted archive cannot take the machine's memory.
 inline constexpr uint64_t kMaxDocumentBytes = 64ull << 30;
-// Deflate can shrink a document at most about 1000 times; our own documents stay far below
-// this, a "zip bomb" far above.
-inline constexpr uint64_t kMaxCompressionRatio = 250;
+// Deflate shrinks at most about 1000 times (our own documents: 5 to 400 times); a higher
+// ratio means another method built to blow up. Inflating bombs are stopped by the reader's
+// limit on one tag or text and by the loader's limit on the memory its records take.
+inline constexpr uint64_t kMaxCompressionRatio = 2000;
 
 } // namespace kf

@@ -2,10 +2,15 @@
 // it straight into records, built the way the scanner builds them, so that a load and the scan
 // it came from make the same tree. Nothing is ever written, renamed or extracted.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -50,7 +55,8 @@ zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name
             name = wanted;
             return i;
         }
-        if (EndsWithXml(n) && n.find('/') == std::string_view::npos && n.find('\\') == std::string_view::npos) {
+        if (EndsWithXml(n) && n.find('/') == std::string_view::npos &&
+            n.find('\\') == std::string_view::npos) {
             ++candidates;
             single = i;
             name = n;
@@ -76,7 +82,7 @@ public:
 private:
     enum class TextOf { None, Drive, CustScan, Attr };
     struct Frame {
-        TFoldInfo::List *list;
+        TFoldInfo::List *list; // filled when the level closes, from the scratch list of its depth
         TFoldInfo *parent;
         TFoldInfo *current;
     };
@@ -92,6 +98,26 @@ private:
     TKestrafold &e;
     TXmlPullReader &r;
     std::vector<Frame> mFrames;
+    // The records of each open level, collected here and copied to the level's list, exactly as
+    // long as it needs, when it closes (lists grown slot by slot would waste a third).
+    std::vector<TFoldInfo::List> mScratch;
+    TFoldInfo::List &Scratch() { return mScratch[mFrames.size() - 1]; }
+    void PushFrame(const Frame &f)
+    {
+        mFrames.push_back(f);
+        if (mScratch.size() < mFrames.size())
+            mScratch.emplace_back();
+        Scratch().clear();
+    }
+    void PopFrame()
+    {
+        TFoldInfo::List &scratch = Scratch();
+        mFrames.back().list->assign(scratch.begin(), scratch.end());
+        scratch.clear();
+        if (scratch.capacity() > 256) // the room of one big folder is not kept for the rest of the load
+            TFoldInfo::List().swap(scratch);
+        mFrames.pop_back();
+    }
     size_t mSkipDepth = 0;
     TextOf mTextOf = TextOf::None;
     size_t mTextDepth = 0;
@@ -103,6 +129,10 @@ private:
     std::unordered_map<std::string, uint32_t> mTypes;
     uint32_t mFolderType = 0;
     std::string mName;
+    std::string mLastDayText;
+    double mLastDay = 0;
+    uint64_t mMemoryLimit =
+        static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
 };
 
 bool TLoader::RecordName(std::string &name)
@@ -116,7 +146,8 @@ bool TLoader::RecordName(std::string &name)
     if (!exact)
         name.assign(r.Attribute("Name"));
     if (!IsRecordName(name)) {
-        error = "line " + std::to_string(r.Line()) + ": the name \"" + name + "\" cannot be a file or folder name";
+        error = "line " + std::to_string(r.Line()) + ": the name \"" + name +
+                "\" cannot be a file or folder name";
         return false;
     }
     return true;
@@ -138,11 +169,17 @@ uint32_t TLoader::FileType(std::string_view ext, std::string_view type)
 
 double TLoader::Day(std::string_view text)
 {
+    // A record's three times are often the same text, and so are its neighbours'.
+    if (!text.empty() && text == mLastDayText)
+        return mLastDay;
     double day = 0;
-    if (ParseDayTimeText(text, day))
-        return day;
-    ++badValues;
-    return kDay1900;
+    if (!ParseDayTimeText(text, day)) {
+        ++badValues;
+        return kDay1900;
+    }
+    mLastDayText.assign(text);
+    mLastDay = day;
+    return day;
 }
 
 double TLoader::Size(std::string_view text)
@@ -202,7 +239,7 @@ bool TLoader::Start()
             error = "its root element is <" + std::string(name) + ">, not <Root>";
             return false;
         }
-        mFrames.push_back({&e.FoldList, nullptr, nullptr});
+        PushFrame({&e.FoldList, nullptr, nullptr});
         return true;
     }
     Frame &f = mFrames.back();
@@ -229,14 +266,22 @@ bool TLoader::Start()
             ++mFiles;
         }
         rec->PFoldInfo = f.parent;
-        f.list->push_back(rec);
+        Scratch().push_back(rec);
         f.current = rec;
         if ((mFiles + mFolders) % 4096 == 0) {
             e.Progress().cFiles = mFiles;
             e.Progress().cFolders = mFolders;
+            // Records and list slots: a document that asks for more than half the machine's
+            // memory is refused rather than allowed to take it all.
+            if (e.Arena().BytesReserved() + (mFiles + mFolders) * 16 > mMemoryLimit) {
+                error = "line " + std::to_string(r.Line()) +
+                        ": the analysis would need more memory than this "
+                        "machine can spare (a zip bomb?)";
+                return false;
+            }
         }
         if (rec->isFolder())
-            mFrames.push_back({rec->SubList(), rec, rec});
+            PushFrame({rec->SubList(), rec, rec});
         else
             mSkipDepth = depth;
         return true;
@@ -303,18 +348,20 @@ bool TLoader::End()
                 drive = mText;
             if (drive.empty() || drive.front() != '/' || drive.back() != '/' ||
                 drive.find('\0') != std::string::npos) {
-                error = "the analysed path <Drive> \"" + drive + "\" is not an absolute folder path ending with \"/\"";
+                error = "the analysed path <Drive> \"" + drive +
+                        "\" is not an absolute folder path ending with \"/\"";
                 return false;
             }
             e.sDrive = drive;
+            e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
             mFolderType = e.FolderTypeIndex();
             mHaveDrive = true;
         }
         return true;
     }
-    if (r.Name() == "Folder" && mFrames.size() == depth + 1)
-        mFrames.pop_back();
+    if ((r.Name() == "Folder" || depth == 0) && mFrames.size() == depth + 1)
+        PopFrame();
     return true;
 }
 
@@ -369,15 +416,116 @@ void ResetAnalysis(TKestrafold &e)
     e.bACompressed = e.bAOffline = e.bATemporary = false;
 }
 
+// Unpacks the document on a thread of its own, a few chunks ahead of the parser, so that
+// inflating and parsing share the cores.
+class TEntryPrefetch {
+public:
+    TEntryPrefetch(zip_file_t *file, uint64_t declared, std::string entry)
+        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
+    {
+        // The buffers are made here, so that the thread allocates nothing (and gets no heap
+        // of its own).
+        mFilled.reserve(mFree.size());
+        mThread = std::thread([this] { Run(); });
+    }
+    ~TEntryPrefetch()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mStop = true;
+        }
+        mChanged.notify_all();
+        mThread.join();
+    }
+    TEntryPrefetch(const TEntryPrefetch &) = delete;
+    TEntryPrefetch &operator=(const TEntryPrefetch &) = delete;
+
+    int64_t Read(char *buf, size_t cap, std::string &error)
+    {
+        if (mTaken == mCurrent.size()) {
+            std::unique_lock lock(mMutex);
+            mChanged.wait(lock, [&] { return !mFilled.empty() || mDone; });
+            if (mFilled.empty()) {
+                if (!mError.empty()) {
+                    error = mError;
+                    return -1;
+                }
+                return 0;
+            }
+            if (mCurrent.capacity())
+                mFree.push_back(std::move(mCurrent));
+            mCurrent = std::move(mFilled.front());
+            mFilled.erase(mFilled.begin());
+            mTaken = 0;
+            mChanged.notify_all();
+        }
+        const size_t n = std::min(cap, mCurrent.size() - mTaken);
+        std::memcpy(buf, mCurrent.data() + mTaken, n);
+        mTaken += n;
+        return static_cast<int64_t>(n);
+    }
+
+private:
+    void Run()
+    {
+        uint64_t total = 0;
+        std::string chunk;
+        for (;;) {
+            {
+                std::unique_lock lock(mMutex);
+                mChanged.wait(lock, [&] { return mStop || !mFree.empty(); });
+                if (mStop)
+                    break;
+                chunk = std::move(mFree.back());
+                mFree.pop_back();
+            }
+            chunk.resize(kChunk);
+            const zip_int64_t got = zip_fread(mFile, chunk.data(), chunk.size());
+            std::string error;
+            if (got < 0)
+                error = "the archive is damaged (" + std::string(zip_file_strerror(mFile)) + ")";
+            else if ((total += static_cast<uint64_t>(got)) > mDeclared)
+                error = "\"" + mEntry + "\" holds more than the archive says (a zip bomb?)";
+            std::lock_guard lock(mMutex);
+            if (!error.empty() || got == 0) {
+                mError = error;
+                mDone = true;
+                mChanged.notify_all();
+                break;
+            }
+            chunk.resize(static_cast<size_t>(got));
+            mFilled.push_back(std::move(chunk));
+            mChanged.notify_all();
+        }
+    }
+
+    zip_file_t *mFile;
+    uint64_t mDeclared;
+    std::string mEntry;
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    static constexpr size_t kChunk = 32u << 10;
+    std::vector<std::string> mFilled; // oldest first; never more than the three buffers
+    std::vector<std::string> mFree;   // buffers to use again
+    bool mStop = false, mDone = false;
+    std::string mError;
+    std::string mCurrent;
+    size_t mTaken = 0;
+    std::thread mThread; // started once everything above is ready
+};
+
 struct ZipCloser {
     zip_t *zip = nullptr;
     zip_file_t *file = nullptr;
-    ~ZipCloser()
+    ~ZipCloser() { Close(); }
+    void Close()
     {
         if (file)
             zip_fclose(file);
         if (zip)
             zip_discard(zip); // opened read-only: nothing to write back
+        file = nullptr;
+        zip = nullptr;
     }
 };
 
@@ -412,7 +560,8 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     std::string entry;
     const zip_int64_t index = DocumentEntry(z.zip, path, entry);
     if (index < 0)
-        return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) + "\")");
+        return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) +
+                    "\")");
     zip_stat_t info;
     zip_stat_init(&info);
     if (zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
@@ -427,32 +576,25 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     if (!z.file)
         return fail(zip_strerror(z.zip));
 
-    uint64_t total = 0;
-    const uint64_t declared = info.size;
-    TXmlPullReader reader([&](char *buf, size_t cap, std::string &error) -> int64_t {
-        const zip_int64_t got = zip_fread(z.file, buf, cap);
-        if (got < 0) {
-            error = "the archive is damaged (" + std::string(zip_file_strerror(z.file)) + ")";
-            return -1;
-        }
-        total += static_cast<uint64_t>(got);
-        if (total > declared) {
-            error = "\"" + entry + "\" holds more than the archive says (a zip bomb?)";
-            return -1;
-        }
-        return got;
-    });
-    TLoader loader(*this, reader);
-    if (!loader.Run())
-        return fail(loader.error);
+    uint64_t badValues = 0;
+    {
+        TEntryPrefetch prefetch(z.file, info.size, entry);
+        TXmlPullReader reader(
+            [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
+        TLoader loader(*this, reader);
+        if (!loader.Run())
+            return fail(loader.error);
+        badValues = loader.badValues;
+    }
+    z.Close(); // the reading is done: its buffers go before the extension rows are built
     if (Terminated.load()) {
         ResetAnalysis(*this);
         return TLoadResult::Stopped;
     }
     RebuildExtList();
     sSavePath = path;
-    if (loader.badValues)
-        message = std::to_string(loader.badValues) + " value(s) in \"" + path +
+    if (badValues)
+        message = std::to_string(badValues) + " value(s) in \"" + path +
                   "\" could not be read and were set to 0 (dates to 1 January 1900)";
     return TLoadResult::Loaded;
 }

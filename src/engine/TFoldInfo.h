@@ -95,10 +95,11 @@ private:
     [[nodiscard]] char *InlineArea();
     [[nodiscard]] const char *NameBytes() const;
 
-    Kind mKind;
-    bool mOwnerLooked = false;
-    bool mNameOutOfLine = false; // after a rename that did not fit: a pointer is stored in place
-    char mName[3] = {};          // first bytes of the name; the rest follows in the same block
+    // One byte for the three flags, so that the name starts right after them.
+    Kind mKind : 1;
+    bool mOwnerLooked : 1 = false;
+    bool mNameOutOfLine : 1 = false; // after a rename that did not fit: a pointer is stored in place
+    char mName[5] = {};              // first bytes of the name; the rest follows in the same block
 };
 
 // A folder record: a TFoldInfo whose folder-only fields are paid for by folders alone.

@@ -28,7 +28,7 @@ class TScanProgress {
 public:
     std::atomic<uint64_t> cFiles{0};
     std::atomic<uint64_t> cFolders{0};
-    std::atomic<uint64_t> cUnreadable{0}; // folders that could not be listed
+    std::atomic<uint64_t> cUnreadable{0}; // folders that could not be listed, or not in full
 
     // The folder being entered, as the progress window shows it.
     [[nodiscard]] std::string CurrentPath() const;
@@ -117,6 +117,47 @@ public:
     // plain scan, custom scan, update and load).
     void PrepareScan();
 
+    // Custom scan of sPath (a folder path; "/" appended when missing) under the criteria
+    // fields, which the caller sets first: every folder not excluded by ExPaths gets its
+    // record, whether or not it holds matching files; a file gets one only when CustFilter
+    // passes it (ExFiles does not apply). Sets bCustScan and splits sCriteria into
+    // sCustCriteria. Returns true; a stopped scan keeps what it found.
+    bool CustAnalyze(const std::string &sPath);
+    // ScanMe with CustFilter deciding the files.
+    bool CustScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldInfo *parent);
+    // Appends to `list` the pieces of sFilter cut at sFind, trimmed of blanks; the text after
+    // the last sFind is kept when it is not blank.
+    static void SplitStr(const QString &sFilter, QStringList &list, const QString &sFind);
+
+    // Brings a plain analysis up to date with the disk, on the engine's worker threads:
+    // records of entries that still exist stay the same objects and are refreshed, records of
+    // entries that are gone leave the tree (with everything below them), and new entries are
+    // added at the end of their folder's list, a new folder scanned in full. ExtList is
+    // rebuilt. Stops between two entries when Terminated is set (the caller clears it before):
+    // folders handled so far are up to date, the others keep their old records, and the tree
+    // stays whole. Records that left the tree stay in memory until DeAnalyze, so pointers
+    // held elsewhere never dangle. A custom analysis is scanned again instead (CustRescan).
+    // False, changing nothing, when sDrive is not an absolute path (no analysis held).
+    bool Update();
+    // The pieces of Update. Rescan refreshes or drops the records of `list` and brings every
+    // kept folder below it up to date (its new entries included); UpdateList adds the entries
+    // of the folder sPath that `list` does not hold yet (same kind and name). Every folder
+    // record the update keeps has its totals back at their scanned values and bRead and
+    // bPerCalculated cleared, so that they are computed again; files keep their flags.
+    void Rescan(TFoldInfo::List &list);
+    void UpdateList(TFoldInfo::List &list, const std::string &sPath, TFoldInfo *parent);
+    // Adds one directory entry of the folder sPath to `list` unless the list holds a record
+    // of that kind and name already: as the plain scan (custom false) or the custom scan
+    // (custom true) would add it, a folder scanned in full. Returns the new record, or none.
+    // A new file's extension row is counted at once; the files of a new folder reach ExtList
+    // with the next RebuildExtList.
+    TFoldInfo *UpdateFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
+                              const TDirEntry &entry, bool custom);
+    // Scans a custom analysis again under its stored criteria. Every record is replaced and
+    // the old ones are freed: holders must let go of them first. Returns true; false, changing
+    // nothing, when sDrive is not an absolute path.
+    bool CustRescan();
+
     TScanProgress &Progress() { return mProgress; }
     [[nodiscard]] const TScanProgress &Progress() const { return mProgress; }
 
@@ -155,6 +196,10 @@ public:
 
 private:
     friend class TScanner;
+    friend class TUpdater;
+    // Reads ExPaths and the folder icon for an update, keeping the analysis' own cluster size
+    // and icon setting.
+    void PrepareUpdate();
     std::vector<std::unique_ptr<TRecordArena>> mArenas;
     std::vector<std::string> mExPaths; // whole entries of ExPaths, read when a scan starts
     int32_t mFolderIcon = 0;

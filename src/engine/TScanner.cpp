@@ -54,6 +54,8 @@ struct TScanner::Fd {
 struct TScanner::Worker {
     std::unique_ptr<TRecordArena> arena = std::make_unique<TRecordArena>();
     std::unordered_map<std::string, uint32_t> types; // exact extension -> type index
+    std::vector<TFoldInfo *> untyped;                // records whose type the caller completes
+    bool caller = false;                             // runs on the thread that called Run
     std::vector<char> buffer = std::vector<char>(64 * 1024);
     std::vector<Task> children;
     uint32_t folderType = 0;
@@ -87,14 +89,62 @@ void TScanner::Run()
     const uint32_t folderType = mEngine.FolderTypeIndex();
     for (auto &w : workers)
         w.folderType = folderType;
+    workers[0].caller = true;
     std::vector<std::thread> pool;
     for (unsigned i = 1; i < threads; ++i)
         pool.emplace_back([this, &workers, i] { WorkerLoop(workers[i]); });
     WorkerLoop(workers[0]);
     for (auto &t : pool)
         t.join();
-    for (auto &w : workers)
+    for (auto &w : workers) {
+        for (TFoldInfo *rec : w.untyped)
+            rec->SetTypeIndex(TypeOfExt(workers[0], rec->sExt(), rec));
         mEngine.AdoptArena(std::move(w.arena));
+    }
+}
+
+uint32_t TScanner::TypeOfExt(Worker &worker, std::string_view ext, TFoldInfo *rec)
+{
+    std::string key(ext);
+    if (auto it = worker.types.find(key); it != worker.types.end())
+        return it->second;
+    std::unique_lock lock(mTypeMutex);
+    auto known = mTypes.find(key);
+    if (known == mTypes.end()) {
+        if (!worker.caller) {
+            // Typed later by the calling thread; until then the record has no type.
+            mWanted.insert(std::move(key));
+            mTypesWanted.store(true, std::memory_order_relaxed);
+            worker.untyped.push_back(rec);
+            return 0;
+        }
+        lock.unlock();
+        const uint32_t type = mEngine.FileTypeIndex(ext);
+        lock.lock();
+        known = mTypes.emplace(key, type).first;
+    }
+    worker.types.emplace(std::move(key), known->second);
+    return known->second;
+}
+
+void TScanner::LookUpWantedTypes()
+{
+    std::unordered_set<std::string> wanted;
+    {
+        std::lock_guard lock(mTypeMutex);
+        wanted.swap(mWanted);
+        mTypesWanted.store(false, std::memory_order_relaxed);
+    }
+    for (const std::string &ext : wanted) {
+        {
+            std::lock_guard lock(mTypeMutex);
+            if (mTypes.count(ext))
+                continue;
+        }
+        const uint32_t type = mEngine.FileTypeIndex(ext);
+        std::lock_guard lock(mTypeMutex);
+        mTypes.emplace(ext, type);
+    }
 }
 
 bool TScanner::NextTask(Task &task)
@@ -144,6 +194,8 @@ void TScanner::WorkerLoop(Worker &worker)
 {
     Task task;
     while (NextTask(task)) {
+        if (worker.caller && mTypesWanted.load(std::memory_order_relaxed))
+            LookUpWantedTypes();
         ProcessFolder(worker, task);
         task = Task{};
         PushTasks(worker.children);
@@ -166,11 +218,11 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
     TFoldInfo::List &list = *task.list;
     TFoldInfo *folder = task.folder;
     uint64_t files = 0, folders = 0;
-    bool readError = false;
+    bool incomplete = false; // a listing error, or entries listed that could not be examined
     for (;;) {
         const long n = syscall(SYS_getdents64, fd, worker.buffer.data(), worker.buffer.size());
         if (n <= 0) {
-            readError = n < 0;
+            incomplete = incomplete || n < 0;
             break;
         }
         for (long off = 0; off < n;) {
@@ -182,8 +234,12 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
             if (mEngine.Terminated.load(std::memory_order_relaxed))
                 goto done;
             TDirEntry entry;
-            if (!StatEntry(fd, name, entry))
-                continue; // gone between listing and looking: as if never listed
+            if (!StatEntry(fd, name, entry)) {
+                // Gone between listing and looking is as if never listed; anything else (a
+                // folder that may be listed but not entered) leaves the folder read in part.
+                incomplete = incomplete || errno != ENOENT;
+                continue;
+            }
             if (entry.bDirectory) {
                 std::string childPath = task.path;
                 childPath += name;
@@ -208,11 +264,7 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
             if (!mInclude(entry))
                 continue;
             TFoldInfo *rec = worker.arena->NewFile(entry.sName);
-            const std::string_view ext = ExtOfName(entry.sName);
-            auto it = worker.types.find(std::string(ext));
-            if (it == worker.types.end())
-                it = worker.types.emplace(std::string(ext), mEngine.FileTypeIndex(ext)).first;
-            rec->SetTypeIndex(it->second);
+            rec->SetTypeIndex(TypeOfExt(worker, ExtOfName(entry.sName), rec));
             rec->cSize = static_cast<double>(entry.cSize);
             const uint64_t clust = mEngine.iClustSize ? mEngine.iClustSize : 4096;
             rec->cASize = static_cast<double>((entry.cSize + clust - 1) / clust * clust);
@@ -229,7 +281,7 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
         }
     }
 done:
-    if (readError && list.empty())
+    if (incomplete)
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
     list.shrink_to_fit();
     progress.cFiles.fetch_add(files, std::memory_order_relaxed);

@@ -7,7 +7,13 @@
 // first, which keeps the walk close to depth first and the number of open descriptors low).
 // Each folder's SubList keeps the enumeration order whatever the thread count; the extension
 // rows are built afterwards, in one sequential pass (TKestrafold::RebuildExtList).
+//
+// Type names come from Qt's MIME database, and Qt keeps data of its own for every thread
+// that calls into it, which a pool thread Qt did not start may leave behind when it ends.
+// So only the thread that calls Run looks types up: the pool's threads take the types it has
+// published and leave it the records whose extension it has not looked up yet.
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -16,6 +22,8 @@
 #include <set>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/TKestrafold.h"
@@ -54,6 +62,8 @@ private:
     bool NextTask(Task &task);
     void PushTasks(std::vector<Task> &tasks);
     void TaskDone();
+    [[nodiscard]] uint32_t TypeOfExt(Worker &worker, std::string_view ext, TFoldInfo *rec);
+    void LookUpWantedTypes();
 
     TKestrafold &mEngine;
     FileFilter mInclude;
@@ -63,6 +73,12 @@ private:
     std::condition_variable mWake;
     std::vector<Task> mStack;
     size_t mOutstanding = 0; // tasks queued or being processed
+
+    // Extension (exact bytes) -> type index, written by the calling thread alone.
+    std::mutex mTypeMutex;
+    std::unordered_map<std::string, uint32_t> mTypes;
+    std::unordered_set<std::string> mWanted; // met by pool threads, not yet looked up
+    std::atomic<bool> mTypesWanted{false};
 };
 
 } // namespace kf

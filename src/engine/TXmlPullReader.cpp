@@ -1,21 +1,28 @@
 #include "engine/TXmlPullReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kf {
 
 namespace {
 
-constexpr size_t kChunk = 256u << 10;
+constexpr size_t kChunk = 32u << 10;
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 bool IsNameStart(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
-bool IsNameChar(unsigned char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
 
 // The length of the name at the start of `s` (0 when there is none).
 size_t NameLength(std::string_view s)
@@ -53,11 +60,17 @@ void AppendUtf8(std::string &out, uint32_t c)
     }
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 } // namespace
 
-TXmlPullReader::TXmlPullReader(Source source) : mSource(std::move(source)) { mBuf.resize(kChunk); }
+TXmlPullReader::TXmlPullReader(Source source) : mSource(std::move(source))
+{
+    mBuf.resize(kChunk);
+}
 
 bool TXmlPullReader::Fail(std::string message)
 {
@@ -75,11 +88,11 @@ bool TXmlPullReader::Fill()
         mEnd -= mPos;
         mPos = 0;
     }
-    if (mBuf.size() - mEnd < kChunk / 2) {
-        if (mEnd > kMaxToken)
-            return Fail("a tag or text longer than " + std::to_string(kMaxToken >> 20) + " MiB");
-        mBuf.resize(mBuf.size() * 2);
-    }
+    // What is left in the buffer is the start of one tag or text run that is still incomplete.
+    if (mEnd > kMaxToken)
+        return Fail("a tag or text longer than " + std::to_string(kMaxToken >> 20) + " MiB (a zip bomb?)");
+    if (mBuf.size() - mEnd < kChunk / 2)
+        mBuf.resize(std::min(mBuf.size() * 2, kMaxToken + kChunk));
     std::string error;
     const int64_t got = mSource(mBuf.data() + mEnd, mBuf.size() - mEnd, error);
     if (got < 0) {
@@ -190,8 +203,9 @@ bool TXmlPullReader::Decode(std::string_view raw, bool attribute)
         const char c = raw[i];
         if (c == '&') {
             const size_t semi = raw.find(';', i + 1);
-            const std::string_view ref =
-                semi == std::string_view::npos || semi - i > 12 ? std::string_view() : raw.substr(i + 1, semi - i - 1);
+            const std::string_view ref = semi == std::string_view::npos || semi - i > 12
+                                             ? std::string_view()
+                                             : raw.substr(i + 1, semi - i - 1);
             if (ref.size() >= 2 && ref[0] == '#') {
                 uint32_t cp = 0;
                 const bool hex = ref[1] == 'x';
@@ -221,7 +235,11 @@ bool TXmlPullReader::Decode(std::string_view raw, bool attribute)
                     continue;
                 }
             } else if (ref == "amp" || ref == "lt" || ref == "gt" || ref == "quot" || ref == "apos") {
-                mScratch += ref == "amp" ? '&' : ref == "lt" ? '<' : ref == "gt" ? '>' : ref == "quot" ? '"' : '\'';
+                mScratch += ref == "amp"    ? '&'
+                            : ref == "lt"   ? '<'
+                            : ref == "gt"   ? '>'
+                            : ref == "quot" ? '"'
+                                            : '\'';
                 i = semi;
                 continue;
             }
@@ -283,95 +301,192 @@ bool TXmlPullReader::Declaration(std::string_view body)
     return true;
 }
 
-TXmlPullReader::Token TXmlPullReader::StartTag(size_t end)
+// One pass over a start tag that checks and splits it at once. When the buffer ends inside
+// the tag, more is read and the tag is parsed again from its start.
+TXmlPullReader::Token TXmlPullReader::StartTag()
 {
-    const std::string_view tag(mBuf.data() + mPos + 1, end - 1); // between "<" and ">"
-    if (!Validate(tag.data(), tag.size()))
-        return Token::Invalid;
-    if (mRootSeen && mOpen.empty()) {
-        Fail("a second root element");
-        return Token::Invalid;
+    for (;;) {
+        const TagScan scan = ScanStartTag();
+        if (scan == TagScan::Done)
+            return Token::StartElement;
+        if (scan == TagScan::Invalid)
+            return Token::Invalid;
+        if (!Fill()) {
+            if (mError.empty())
+                Fail("the document ends inside a tag (cut short?)");
+            return Token::Invalid;
+        }
     }
-    const size_t nameLen = NameLength(tag);
-    if (!nameLen) {
-        Fail("a tag without a valid name");
-        return Token::Invalid;
-    }
-    mName = tag.substr(0, nameLen);
+}
+
+TXmlPullReader::TagScan TXmlPullReader::ScanStartTag()
+{
+    const char *const p = mBuf.data() + mPos;
+    const size_t n = mEnd - mPos;
+    uint64_t lines = 0;
     mAttrs.clear();
     mScratch.clear();
-    size_t i = nameLen;
+    // The length of the UTF-8 character XML allows at p[i], 0 when there is none, or npos when
+    // the buffer ends inside it.
+    auto charAt = [&](size_t i) -> size_t {
+        const auto *u = reinterpret_cast<const unsigned char *>(p + i);
+        const size_t left = n - i;
+        const unsigned c = u[0];
+        size_t len;
+        uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return 0;
+        }
+        if (left < len)
+            return std::string_view::npos;
+        for (size_t k = 1; k < len; ++k) {
+            if ((u[k] & 0xC0) != 0x80)
+                return 0;
+            cp = (cp << 6) | (u[k] & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp))
+            return 0;
+        return len;
+    };
+    // Scans a name at i; its end, or 0 (no name / bad bytes: message set), or npos (need more).
+    auto name = [&](size_t i) -> size_t {
+        if (i >= n)
+            return std::string_view::npos;
+        if (!IsNameStart(static_cast<unsigned char>(p[i])))
+            return 0;
+        while (i < n) {
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c < 0x80) {
+                if (!IsNameChar(c))
+                    return i;
+                ++i;
+                continue;
+            }
+            const size_t len = charAt(i);
+            if (len == std::string_view::npos)
+                return len;
+            if (!len) {
+                Fail("bytes that are not UTF-8 in a name");
+                return 0;
+            }
+            i += len;
+        }
+        return std::string_view::npos;
+    };
+    auto space = [&](size_t i) {
+        while (i < n && IsSpace(p[i])) {
+            lines += p[i] == '\n';
+            ++i;
+        }
+        return i;
+    };
+
+    if (mRootSeen && mOpen.empty())
+        return Fail("a second root element"), TagScan::Invalid;
+    size_t i = name(1);
+    if (i == std::string_view::npos)
+        return TagScan::NeedMore;
+    if (!i)
+        return Fail(mError.empty() ? "a tag without a valid name" : ""), TagScan::Invalid;
+    mName = std::string_view(p + 1, i - 1);
     bool selfClosing = false;
     for (;;) {
         const size_t before = i;
-        while (i < tag.size() && IsSpace(tag[i]))
-            ++i;
-        if (i == tag.size())
+        i = space(i);
+        if (i >= n)
+            return TagScan::NeedMore;
+        if (p[i] == '>')
             break;
-        if (tag[i] == '/') {
-            if (i + 1 != tag.size()) {
-                Fail("\"/\" inside a tag");
-                return Token::Invalid;
-            }
+        if (p[i] == '/') {
+            if (i + 1 >= n)
+                return TagScan::NeedMore;
+            if (p[i + 1] != '>')
+                return Fail("\"/\" inside a tag"), TagScan::Invalid;
             selfClosing = true;
+            ++i;
             break;
         }
-        if (i == before) {
-            Fail("attributes not separated by white space");
-            return Token::Invalid;
-        }
-        const size_t len = NameLength(tag.substr(i));
-        if (!len) {
-            Fail("an attribute without a valid name");
-            return Token::Invalid;
-        }
+        if (i == before)
+            return Fail("attributes not separated by white space"), TagScan::Invalid;
         Attr a;
-        a.name = tag.substr(i, len);
-        i += len;
-        while (i < tag.size() && IsSpace(tag[i]))
-            ++i;
-        if (i == tag.size() || tag[i] != '=') {
-            Fail("the attribute " + std::string(a.name) + " has no value");
-            return Token::Invalid;
-        }
-        ++i;
-        while (i < tag.size() && IsSpace(tag[i]))
-            ++i;
-        if (i == tag.size() || (tag[i] != '"' && tag[i] != '\'')) {
-            Fail("the value of the attribute " + std::string(a.name) + " is not quoted");
-            return Token::Invalid;
-        }
-        const size_t close = tag.find(tag[i], i + 1);
-        if (close == std::string_view::npos) {
-            Fail("an unterminated attribute value");
-            return Token::Invalid;
-        }
-        a.raw = tag.substr(i + 1, close - i - 1);
-        i = close + 1;
-        if (a.raw.find('<') != std::string_view::npos) {
-            Fail("\"<\" inside an attribute value");
-            return Token::Invalid;
-        }
-        for (const Attr &other : mAttrs) {
-            if (other.name == a.name) {
-                Fail("the attribute " + std::string(a.name) + " given twice");
-                return Token::Invalid;
+        const size_t nameEnd = name(i);
+        if (nameEnd == std::string_view::npos)
+            return TagScan::NeedMore;
+        if (!nameEnd)
+            return Fail(mError.empty() ? "an attribute without a valid name" : ""), TagScan::Invalid;
+        a.name = std::string_view(p + i, nameEnd - i);
+        i = space(nameEnd);
+        if (i >= n)
+            return TagScan::NeedMore;
+        if (p[i] != '=')
+            return Fail("the attribute " + std::string(a.name) + " has no value"), TagScan::Invalid;
+        i = space(i + 1);
+        if (i >= n)
+            return TagScan::NeedMore;
+        const char quote = p[i];
+        if (quote != '"' && quote != '\'')
+            return Fail("the value of the attribute " + std::string(a.name) + " is not quoted"),
+                   TagScan::Invalid;
+        const size_t valueStart = ++i;
+        bool special = false;
+        for (;;) {
+            if (i >= n)
+                return TagScan::NeedMore;
+            const auto c = static_cast<unsigned char>(p[i]);
+            if (c == static_cast<unsigned char>(quote))
+                break;
+            if (c >= 0x80) {
+                const size_t len = charAt(i);
+                if (len == std::string_view::npos)
+                    return TagScan::NeedMore;
+                if (!len)
+                    return Fail("bytes that are not UTF-8"), TagScan::Invalid;
+                i += len;
+                continue;
             }
+            if (c == '<')
+                return Fail("\"<\" inside an attribute value"), TagScan::Invalid;
+            if (c < 0x20 || c == '&') {
+                if (c == '\n')
+                    ++lines;
+                else if (c != '\t' && c != '\r' && c != '&')
+                    return Fail("a control character XML does not allow"), TagScan::Invalid;
+                special = true;
+            }
+            ++i;
         }
-        if (a.raw.find_first_of("&\t\n\r") != std::string_view::npos) {
-            a.decoded = true;
-            a.scratchOffset = mScratch.size();
-            if (!Decode(a.raw, true))
-                return Token::Invalid;
-            a.scratchLength = mScratch.size() - a.scratchOffset;
-        }
+        a.raw = std::string_view(p + valueStart, i - valueStart);
+        a.decoded = special;
+        ++i;
+        for (const Attr &other : mAttrs)
+            if (other.name == a.name)
+                return Fail("the attribute " + std::string(a.name) + " given twice"), TagScan::Invalid;
         mAttrs.push_back(a);
     }
+    // i is at the closing ">".
+    for (Attr &a : mAttrs) {
+        if (!a.decoded)
+            continue;
+        a.scratchOffset = mScratch.size();
+        if (!Decode(a.raw, true))
+            return TagScan::Invalid;
+        a.scratchLength = mScratch.size() - a.scratchOffset;
+    }
+    mLine += lines;
     mRootSeen = true;
     mOpen.emplace_back(mName);
-    mPos += end + 1;
+    mPos += i + 1;
     mPendingEnd = selfClosing;
-    return Token::StartElement;
+    return TagScan::Done;
 }
 
 TXmlPullReader::Token TXmlPullReader::EndTag(size_t end)
@@ -457,6 +572,8 @@ TXmlPullReader::Token TXmlPullReader::Next()
         }
         if (!mStarted) {
             mStarted = true;
+            while (mEnd - mPos < 3 && Fill()) {
+            }
             if (mEnd - mPos >= 3 && std::memcmp(mBuf.data() + mPos, "\xEF\xBB\xBF", 3) == 0)
                 mPos += 3; // a byte-order mark
             continue;
@@ -472,8 +589,23 @@ TXmlPullReader::Token TXmlPullReader::Next()
             }
             return TextRun(end);
         }
-        if (mEnd - mPos < 9)
-            Fill();
+        while (mEnd - mPos < 2 && Fill()) {
+        }
+        if (mEnd - mPos >= 2 && mBuf[mPos + 1] != '?' && mBuf[mPos + 1] != '!') {
+            if (mBuf[mPos + 1] != '/')
+                return StartTag();
+            const size_t end = FindTagEnd();
+            if (end == std::string_view::npos) {
+                if (mError.empty())
+                    Fail("the document ends inside a tag (cut short?)");
+                return Token::Invalid;
+            }
+            return EndTag(end);
+        }
+        while (mEnd - mPos < 9 && Fill()) {
+        }
+        if (!mError.empty())
+            return Token::Invalid;
         const std::string_view head(mBuf.data() + mPos, std::min<size_t>(mEnd - mPos, 9));
         if (StartsWith(head, "<?")) {
             const size_t end = Find(2, "?>");
@@ -526,19 +658,20 @@ TXmlPullReader::Token TXmlPullReader::Next()
             return Token::Text;
         }
         if (StartsWith(head, "<!")) {
-            Fail(StartsWith(head, "<!DOCTYPE") ? "a document type declaration, which saved analyses never have"
-                                               : "a markup declaration XML does not allow here");
+            Fail(StartsWith(head, "<!DOCTYPE")
+                     ? "a document type declaration, which saved analyses never have"
+                     : "a markup declaration XML does not allow here");
             return Token::Invalid;
         }
+        if (mBuf[mPos + 1] != '/')
+            return StartTag();
         const size_t end = FindTagEnd();
         if (end == std::string_view::npos) {
             if (mError.empty())
                 Fail("the document ends inside a tag (cut short?)");
             return Token::Invalid;
         }
-        if (mBuf[mPos + 1] == '/')
-            return EndTag(end);
-        return StartTag(end);
+        return EndTag(end);
     }
 }
 

@@ -68,7 +68,9 @@ private:
     bool Validate(const char *p, size_t n);
     // Resolves references (and, in attributes, normalises white space) into mScratch.
     bool Decode(std::string_view raw, bool attribute);
-    Token StartTag(size_t end);
+    enum class TagScan { Done, NeedMore, Invalid };
+    Token StartTag();
+    TagScan ScanStartTag();
     Token EndTag(size_t end);
     Token TextRun(size_t end);
     bool Declaration(std::string_view body);

@@ -6,6 +6,7 @@
 #include "platform/SpecialFolder.h"
 #include "stats/Duplicates.h"
 #include "stats/SummaryBuckets.h"
+#include "stats/TExtMemo.h"
 
 namespace kf {
 
@@ -34,28 +35,27 @@ constexpr KeyInfo kKeys[kFilterKeyCount] = {
     {TFilterKey::DUPSD, "DUPSD", "Duplicate Files (Same Name && Date)"},
 };
 
-const KeyInfo &InfoOf(TFilterKey key) {
+const KeyInfo &InfoOf(TFilterKey key)
+{
     return kKeys[static_cast<int>(key)];
 }
 
 // Files matching an extension list, the answer kept per extension (a tree has few of them).
-TFileList CollectByTypeList(const TSummaryScope &scope, std::string_view list,
-                            const std::atomic<bool> &stop) {
+TFileList CollectByTypeList(const TSummaryScope &scope, std::string_view list, const std::atomic<bool> &stop)
+{
     TFileList out;
-    std::unordered_map<std::string_view, bool> byExt; // views into record names
+    TExtMemo<bool> byExt;
+    auto matches = [list](std::string_view ext) { return MatchesTypeList(ext, list); };
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
-        const std::string_view ext = rec->sExt();
-        auto it = byExt.find(ext);
-        if (it == byExt.end())
-            it = byExt.emplace(ext, MatchesTypeList(ext, list)).first;
-        if (it->second)
+        if (byExt.Get(rec->sExt(), matches))
             out.push_back(rec);
     });
     return out;
 }
 
 template <class Pred>
-TFileList CollectIf(const TSummaryScope &scope, const std::atomic<bool> &stop, Pred pred) {
+TFileList CollectIf(const TSummaryScope &scope, const std::atomic<bool> &stop, Pred pred)
+{
     TFileList out;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
         if (pred(*rec))
@@ -64,7 +64,8 @@ TFileList CollectIf(const TSummaryScope &scope, const std::atomic<bool> &stop, P
     return out;
 }
 
-bool EqualFolded(std::string_view a, std::string_view b) {
+bool EqualFolded(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -81,22 +82,26 @@ bool EqualFolded(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::optional<TFilterKey> FilterKeyOf(std::string_view text) {
+std::optional<TFilterKey> FilterKeyOf(std::string_view text)
+{
     for (const KeyInfo &info : kKeys)
         if (text == info.name)
             return info.key;
     return std::nullopt;
 }
 
-const char *FilterKeyName(TFilterKey key) {
+const char *FilterKeyName(TFilterKey key)
+{
     return InfoOf(key).name;
 }
 
-QString FilterTitle(TFilterKey key) {
+QString FilterTitle(TFilterKey key)
+{
     return QString::fromLatin1(InfoOf(key).title);
 }
 
-bool MatchesTypeList(std::string_view ext, std::string_view list) {
+bool MatchesTypeList(std::string_view ext, std::string_view list)
+{
     if (ext.empty())
         return false;
     // Extensions are short; a name of any length still works, only slower.
@@ -115,26 +120,31 @@ bool MatchesTypeList(std::string_view ext, std::string_view list) {
     return list.find(std::string_view(probe, ext.size() + 1)) != std::string_view::npos;
 }
 
-bool MatchesTypeList(const TFoldInfo *rec, std::string_view list) {
+bool MatchesTypeList(const TFoldInfo *rec, std::string_view list)
+{
     return rec && !rec->isFolder() && MatchesTypeList(rec->sExt(), list);
 }
 
-bool MatchesTypeList(const TFoldInfo *rec, const QString &list) {
+bool MatchesTypeList(const TFoldInfo *rec, const QString &list)
+{
     return MatchesTypeList(rec, list.toStdString());
 }
 
-bool IsBigFile(const TFoldInfo &rec, const TStatsSettings &settings) {
+bool IsBigFile(const TFoldInfo &rec, const TStatsSettings &settings)
+{
     return rec.cSize >= settings.cBigFileBytes;
 }
 
-bool IsOldFile(const TFoldInfo &rec, const TStatsSettings &settings) {
+bool IsOldFile(const TFoldInfo &rec, const TStatsSettings &settings)
+{
     if (settings.fOldDivisor <= 0)
         return false;
     const double age = settings.dNow - (settings.bOldByAccess ? rec.LADate : rec.LMDate);
     return age / settings.fOldDivisor > static_cast<double>(settings.iOldFilesTime);
 }
 
-bool IsInetCachePath(const std::string &folderPath, const TStatsSettings &settings) {
+bool IsInetCachePath(const std::string &folderPath, const TStatsSettings &settings)
+{
     for (const std::string &prefix : settings.sInetCachePaths)
         if (PathHasPrefix(folderPath, prefix))
             return true;
@@ -142,7 +152,8 @@ bool IsInetCachePath(const std::string &folderPath, const TStatsSettings &settin
 }
 
 TFileList CollectFilterList(const TSummaryScope &scope, TFilterKey key, const TStatsSettings &settings,
-                            const std::atomic<bool> &stop) {
+                            const std::atomic<bool> &stop)
+{
     switch (key) {
     case TFilterKey::ALLFILES:
         return CollectIf(scope, stop, [](const TFoldInfo &) { return true; });
@@ -187,15 +198,16 @@ TFileList CollectFilterList(const TSummaryScope &scope, TFilterKey key, const TS
 }
 
 TFileList CollectTypeList(const TSummaryScope &scope, const QString &name, const TStatsSettings &settings,
-                          const std::atomic<bool> &stop) {
+                          const std::atomic<bool> &stop)
+{
     for (const TCustTypeInfo &type : settings.custTypes)
         if (type.sName == name)
             return CollectByTypeList(scope, type.sTypes.toStdString(), stop);
     return {};
 }
 
-TFileList CollectPathList(const TSummaryScope &scope, const std::string &path,
-                          const std::atomic<bool> &stop) {
+TFileList CollectPathList(const TSummaryScope &scope, const std::string &path, const std::atomic<bool> &stop)
+{
     TFileList out;
     if (path.empty())
         return out;
@@ -206,40 +218,46 @@ TFileList CollectPathList(const TSummaryScope &scope, const std::string &path,
     return out;
 }
 
-QString PathListTitle(const std::string &path) {
+QString PathListTitle(const std::string &path)
+{
     return QStringLiteral("All Files from ") +
            QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
 }
 
-TFileList CollectExtFiles(const TSummaryScope &scope, std::string_view ext, const std::atomic<bool> &stop) {
+TFileList CollectExtFiles(const TSummaryScope &scope, std::string_view ext, const std::atomic<bool> &stop)
+{
     return CollectIf(scope, stop, [&](const TFoldInfo &r) { return EqualFolded(r.sExt(), ext); });
 }
 
-QString ExtFilesTitle(std::string_view ext) {
+QString ExtFilesTitle(std::string_view ext)
+{
     return QStringLiteral("Files with extension ") +
            QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
 }
 
-TFileList CollectAttrFiles(const TSummaryScope &scope, const QString &caption,
-                           const std::atomic<bool> &stop) {
+TFileList CollectAttrFiles(const TSummaryScope &scope, const QString &caption, const std::atomic<bool> &stop)
+{
     const int row = AttrRowOfName(caption);
     if (row < 0)
         return {};
     return CollectIf(scope, stop, [&](const TFoldInfo &r) { return AttrRowHolds(row, r.iAttr); });
 }
 
-TFileList CollectSizeFiles(const TSummaryScope &scope, int srNo, const std::atomic<bool> &stop) {
+TFileList CollectSizeFiles(const TSummaryScope &scope, int srNo, const std::atomic<bool> &stop)
+{
     if (srNo < 0 || srNo >= kSizeRows)
         return {};
     return CollectIf(scope, stop, [&](const TFoldInfo &r) { return SizeBucket(r.cSize) == srNo; });
 }
 
-QString SizeFilesTitle(const QString &caption) {
+QString SizeFilesTitle(const QString &caption)
+{
     return QStringLiteral("Files with size between ") + caption;
 }
 
 TFileList CollectDateFiles(const TSummaryScope &scope, int srNo, int basis, const TStatsSettings &settings,
-                           const std::atomic<bool> &stop) {
+                           const std::atomic<bool> &stop)
+{
     if (srNo < 0 || srNo >= kDateRows)
         return {};
     const TDayParts today = SplitDay(settings.dNow);
@@ -249,7 +267,8 @@ TFileList CollectDateFiles(const TSummaryScope &scope, int srNo, int basis, cons
     });
 }
 
-QString DateFilesTitle(int basis, const QString &caption) {
+QString DateFilesTitle(int basis, const QString &caption)
+{
     switch (basis) {
     case 0:
         return QStringLiteral("Files Created ") + caption;
@@ -260,18 +279,21 @@ QString DateFilesTitle(int basis, const QString &caption) {
     }
 }
 
-TFileList CollectTimeFiles(const TSummaryScope &scope, int srNo, int basis, const std::atomic<bool> &stop) {
+TFileList CollectTimeFiles(const TSummaryScope &scope, int srNo, int basis, const std::atomic<bool> &stop)
+{
     if (srNo < 0 || srNo >= kTimeRows)
         return {};
     return CollectIf(scope, stop,
                      [&](const TFoldInfo &r) { return TimeBucket(DateOfBasis(r, basis)) == srNo; });
 }
 
-QString TimeFilesTitle(const QString &caption) {
+QString TimeFilesTitle(const QString &caption)
+{
     return QStringLiteral("Files having file time between ") + caption;
 }
 
-TFileList CollectOwnerFiles(const TSummaryScope &scope, const QString &owner, const std::atomic<bool> &stop) {
+TFileList CollectOwnerFiles(const TSummaryScope &scope, const QString &owner, const std::atomic<bool> &stop)
+{
     // The answer per uid: one account lookup per uid, not per file.
     std::unordered_map<uint32_t, bool> byUid;
     const bool emptyOwner = owner.isEmpty();
@@ -285,11 +307,13 @@ TFileList CollectOwnerFiles(const TSummaryScope &scope, const QString &owner, co
     });
 }
 
-QString OwnerFilesTitle(const QString &owner) {
+QString OwnerFilesTitle(const QString &owner)
+{
     return QStringLiteral("Files of ") + owner;
 }
 
-std::optional<TFilterKey> SpRowFilter(const QString &caption) {
+std::optional<TFilterKey> SpRowFilter(const QString &caption)
+{
     static const struct {
         const char *caption;
         TFilterKey key;
@@ -305,13 +329,15 @@ std::optional<TFilterKey> SpRowFilter(const QString &caption) {
 }
 
 TFileList CollectSpFiles(const TSummaryScope &scope, const QString &caption, const TStatsSettings &settings,
-                         const std::atomic<bool> &stop) {
+                         const std::atomic<bool> &stop)
+{
     if (const auto key = SpRowFilter(caption))
         return CollectFilterList(scope, *key, settings, stop);
     return CollectTypeList(scope, caption, settings, stop);
 }
 
-QString SpFilesTitle(const QString &caption) {
+QString SpFilesTitle(const QString &caption)
+{
     if (const auto key = SpRowFilter(caption))
         return FilterTitle(*key);
     return caption;

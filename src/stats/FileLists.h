@@ -50,7 +50,8 @@ inline constexpr int kFilterKeyCount = 15;
 // ("Duplicate Files (Same Name && Size)").
 [[nodiscard]] QString FilterTitle(TFilterKey key);
 // The duplicate lists keep their name order; every other list is sorted by the viewer.
-[[nodiscard]] inline bool FilterKeepsOrder(TFilterKey key) {
+[[nodiscard]] inline bool FilterKeepsOrder(TFilterKey key)
+{
     return key == TFilterKey::DUPSN || key == TFilterKey::DUPSS || key == TFilterKey::DUPSD;
 }
 

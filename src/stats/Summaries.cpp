@@ -11,12 +11,14 @@
 #include "platform/OwnerLookup.h"
 #include "stats/FileLists.h"
 #include "stats/SummaryBuckets.h"
+#include "stats/TExtMemo.h"
 
 namespace kf {
 
 namespace {
 
-std::string UpperAscii(std::string_view text) {
+std::string UpperAscii(std::string_view text)
+{
     std::string out(text);
     for (char &c : out)
         if (c >= 'a' && c <= 'z')
@@ -24,7 +26,8 @@ std::string UpperAscii(std::string_view text) {
     return out;
 }
 
-std::string LowerAscii(std::string_view text) {
+std::string LowerAscii(std::string_view text)
+{
     std::string out(text);
     for (char &c : out)
         if (c >= 'A' && c <= 'Z')
@@ -32,7 +35,8 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-void Add(TSummaryCounts &row, const TFoldInfo &rec) {
+void Add(TSummaryCounts &row, const TFoldInfo &rec)
+{
     row.Files += 1;
     row.Size += rec.cSize;
     row.ASize += rec.cASize;
@@ -44,13 +48,15 @@ template <int N> struct BucketCounts {
     std::array<int, N> order{};
     int used = 0;
 
-    void Count(int bucket, const TFoldInfo &rec) {
+    void Count(int bucket, const TFoldInfo &rec)
+    {
         if (counts[bucket].Files == 0)
             order[used++] = bucket;
         Add(counts[bucket], rec);
     }
 
-    template <class Row, class Name> std::vector<Row> Rows(Name name, bool withSrNo) const {
+    template <class Row, class Name> std::vector<Row> Rows(Name name, bool withSrNo) const
+    {
         std::vector<Row> rows;
         rows.reserve(used);
         for (int i = 0; i < used; ++i) {
@@ -68,8 +74,8 @@ template <int N> struct BucketCounts {
 
 } // namespace
 
-std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop,
-                                  bool *subExtList) {
+std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop, bool *subExtList)
+{
     std::vector<TExtInfo> rows;
     if (subExtList)
         *subExtList = !scope.IsRoot();
@@ -79,29 +85,24 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
             rows.push_back(*row);
         return rows;
     }
-    // Views into the records' names: they outlive the walk.
-    std::unordered_map<std::string_view, size_t> exact;
     std::unordered_map<std::string, size_t> folded;
+    TExtMemo<size_t> rowOfExt;
+    auto newOrFoldedRow = [&](std::string_view ext, const TFoldInfo *rec) {
+        std::string key = UpperAscii(ext);
+        if (auto f = folded.find(key); f != folded.end())
+            return f->second;
+        const size_t index = rows.size();
+        TExtInfo row;
+        row.Ext = LowerAscii(key);
+        row.sType = rec->sType().left(80);
+        row.iIcon = rec->iIconIndex();
+        rows.push_back(std::move(row));
+        folded.emplace(std::move(key), index);
+        return index;
+    };
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
-        const std::string_view ext = rec->sExt();
-        size_t index;
-        if (auto it = exact.find(ext); it != exact.end()) {
-            index = it->second;
-        } else {
-            std::string key = UpperAscii(ext);
-            if (auto f = folded.find(key); f != folded.end()) {
-                index = f->second;
-            } else {
-                index = rows.size();
-                TExtInfo row;
-                row.Ext = LowerAscii(key);
-                row.sType = rec->sType().left(80);
-                row.iIcon = rec->iIconIndex();
-                rows.push_back(std::move(row));
-                folded.emplace(std::move(key), index);
-            }
-            exact.emplace(ext, index);
-        }
+        const size_t index =
+            rowOfExt.Get(rec->sExt(), [&](std::string_view ext) { return newOrFoldedRow(ext, rec); });
         TExtInfo &row = rows[index];
         row.Files += 1;
         row.Size += rec->cSize;
@@ -110,7 +111,8 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
     return rows;
 }
 
-std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     BucketCounts<kAttrRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
         for (int i = 0; i < kAttrRows; ++i)
@@ -120,14 +122,16 @@ std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomi
     return counts.Rows<TAttrInfo>([](TAttrInfo &row, int i) { row.Attr = AttrRowName(i); }, false);
 }
 
-std::vector<TSizeInfo> FillSizeInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TSizeInfo> FillSizeInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     BucketCounts<kSizeRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) { counts.Count(SizeBucket(rec->cSize), *rec); });
     return counts.Rows<TSizeInfo>([](TSizeInfo &row, int i) { row.SizeRange = SizeRowName(i); }, true);
 }
 
 std::vector<TDateInfo> FillDateInfo(const TSummaryScope &scope, int basis, const TStatsSettings &settings,
-                                    const std::atomic<bool> &stop) {
+                                    const std::atomic<bool> &stop)
+{
     const TDayParts today = SplitDay(settings.dNow);
     BucketCounts<kDateRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
@@ -139,14 +143,16 @@ std::vector<TDateInfo> FillDateInfo(const TSummaryScope &scope, int basis, const
     return counts.Rows<TDateInfo>([](TDateInfo &row, int i) { row.DateRange = DateRowName(i); }, true);
 }
 
-std::vector<TTimeInfo> FillTimeInfo(const TSummaryScope &scope, int basis, const std::atomic<bool> &stop) {
+std::vector<TTimeInfo> FillTimeInfo(const TSummaryScope &scope, int basis, const std::atomic<bool> &stop)
+{
     BucketCounts<kTimeRows> counts;
     ForEachFile(scope.List(), stop,
                 [&](TFoldInfo *rec) { counts.Count(TimeBucket(DateOfBasis(*rec, basis)), *rec); });
     return counts.Rows<TTimeInfo>([](TTimeInfo &row, int i) { row.TimeRange = TimeRowName(i); }, true);
 }
 
-std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::atomic<bool> &stop) {
+std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::atomic<bool> &stop)
+{
     std::vector<TOwnerInfo> rows;
     QHash<QString, size_t> rowOfName;
     std::unordered_map<uint32_t, size_t> rowOfUid;
@@ -190,13 +196,15 @@ std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::ato
     return rows;
 }
 
-TCustTypeMatcher::TCustTypeMatcher(const std::vector<TCustTypeInfo> &types) {
+TCustTypeMatcher::TCustTypeMatcher(const std::vector<TCustTypeInfo> &types)
+{
     mLists.reserve(types.size());
     for (const TCustTypeInfo &t : types)
         mLists.push_back(t.sTypes.toStdString());
 }
 
-int TCustTypeMatcher::FirstMatch(std::string_view ext) const {
+int TCustTypeMatcher::FirstMatch(std::string_view ext) const
+{
     for (size_t i = 0; i < mLists.size(); ++i)
         if (MatchesTypeList(ext, mLists[i]))
             return static_cast<int>(i);
@@ -204,7 +212,8 @@ int TCustTypeMatcher::FirstMatch(std::string_view ext) const {
 }
 
 std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings &settings,
-                                const std::atomic<bool> &stop) {
+                                const std::atomic<bool> &stop)
+{
     // Categories 0..4 are the fixed ones, 5 + i the custom type i. Rows are keyed by name, so
     // two categories of one name share a row.
     static const char *const kFixed[5] = {"Internet Temporary Files", "Big Size Files", "Oldest Files",
@@ -232,7 +241,7 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
         Add(rows[static_cast<size_t>(index)], rec);
     };
     const TCustTypeMatcher matcher(settings.custTypes);
-    std::unordered_map<std::string_view, int> typeOfExt; // views into record names
+    TExtMemo<int> typeOfExt;
     const bool anyCache = !settings.sInetCachePaths.empty();
     // The folder path is needed only for the internet cache test.
     auto perFile = [&](TFoldInfo *rec, const std::string *folder) {
@@ -249,11 +258,9 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
             count(4, *rec);
             return;
         }
-        auto it = typeOfExt.find(ext);
-        if (it == typeOfExt.end())
-            it = typeOfExt.emplace(ext, matcher.FirstMatch(ext)).first;
-        if (it->second >= 0)
-            count(5 + static_cast<size_t>(it->second), *rec);
+        const int type = typeOfExt.Get(ext, [&](std::string_view e) { return matcher.FirstMatch(e); });
+        if (type >= 0)
+            count(5 + static_cast<size_t>(type), *rec);
     };
     if (anyCache)
         ForEachFileWithPath(scope.List(), scope.Path(), stop,
@@ -264,7 +271,8 @@ std::vector<TSpInfo> FillSpInfo(const TSummaryScope &scope, const TStatsSettings
 }
 
 std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice,
-                                          const std::atomic<bool> &stop) {
+                                          const std::atomic<bool> &stop)
+{
     struct Totals {
         double size = 0, asize = 0;
         uint32_t files = 0, folders = 0;
@@ -284,7 +292,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
     std::vector<Level> stack{{&scope.List(), 0, path.size(), nullptr, 0, {}}};
     while (!stack.empty()) {
         if (stop.load(std::memory_order_relaxed))
-            return rows; // nothing stored in the records
+            return {}; // nothing stored in the records
         Level &level = stack.back();
         if (level.pos == level.list->size()) {
             const Level done = level;

@@ -4,16 +4,19 @@
 //
 // Each Fill* function walks the scope once and returns its rows by value, unsorted, in the
 // order their first file was met (sort them with SortRows, SummarySort.h). They touch no
-// window and no process-wide state except as said per function, so a window can run them on
-// a worker thread; running two fills that write records (FillOwnerInfo, FillAllFoldInfo) over
-// one analysis at once, or while its tree changes, is not allowed.
+// window and no process-wide state, so a window can run them on a worker thread. Two of them
+// write records: FillOwnerInfo the owner of each file, FillAllFoldInfo the totals of folders
+// never summed (the same values the folder tree would store). While either runs, nothing else
+// may read or write those fields of the analysis, and no fill may run while its tree changes.
 //
 // Every fill takes a stop flag, polled between two records. A stopped fill returns the rows
 // counted so far; the caller that set the flag throws them away.
 //
 // The rows' Files, Size and ASize count files (never folders), Size summing cSize and ASize
 // summing cASize. Rows are made when their first file is counted, so an empty scope gives
-// an empty table.
+// an empty table. The pages' computed flags (TOptions::bAttrScanned ...) are the caller's: set
+// one when its fill returned rows, leave it clear after an empty table so the next showing
+// computes again, and clear them all when the selection or the tree changes.
 
 #include <atomic>
 #include <vector>
@@ -28,7 +31,8 @@ namespace kf {
 // File Types. At the analysis root: a copy of the analysis' ExtList as the scan built it
 // (nothing recomputed; *subExtList set false). Below it: rows rebuilt from the scope, one per
 // extension compared without regard to case (a-z), whose Ext is the lower-case form and whose
-// type and icon are those of the first file met (*subExtList set true).
+// type name (at most 80 characters) and icon are those the first file met carries from the
+// scan, which asked the platform once per extension (*subExtList set true).
 [[nodiscard]] std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<bool> &stop,
                                                 bool *subExtList = nullptr);
 

@@ -46,50 +46,59 @@ constexpr const char *kTimeNames[kTimeRows] = {
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kUnixEpochDays = 25569; // 1 January 1970 as a day count
 
-int64_t FloorDiv(int64_t a, int64_t b) {
+int64_t FloorDiv(int64_t a, int64_t b)
+{
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
 } // namespace
 
-QString AttrRowName(int index) {
+QString AttrRowName(int index)
+{
     return index >= 0 && index < kAttrRows ? QString::fromLatin1(kAttrTable[index].name) : QString();
 }
 
-int AttrRowOfName(const QString &caption) {
+int AttrRowOfName(const QString &caption)
+{
     for (int i = 0; i < kAttrRows; ++i)
         if (caption == QLatin1String(kAttrTable[i].name))
             return i;
     return -1;
 }
 
-bool AttrRowHolds(int index, int32_t iAttr) {
+bool AttrRowHolds(int index, int32_t iAttr)
+{
     if (index < 0 || index >= kAttrRows)
         return false;
     const int32_t bit = kAttrTable[index].bit;
     return bit ? (iAttr & bit) != 0 : iAttr == 0;
 }
 
-int SizeBucket(double cSize) {
+int SizeBucket(double cSize)
+{
     for (int i = 0; i < 16; ++i)
         if (cSize < kSizeBounds[i])
             return i;
     return cSize <= kOneTiB ? 16 : 17;
 }
 
-QString SizeRowName(int srNo) {
+QString SizeRowName(int srNo)
+{
     return srNo >= 0 && srNo < kSizeRows ? QString::fromLatin1(kSizeNames[srNo]) : QString();
 }
 
-QString DateRowName(int srNo) {
+QString DateRowName(int srNo)
+{
     return srNo >= 0 && srNo < kDateRows ? QString::fromLatin1(kDateNames[srNo]) : QString();
 }
 
-QString TimeRowName(int srNo) {
+QString TimeRowName(int srNo)
+{
     return srNo >= 0 && srNo < kTimeRows ? QString::fromLatin1(kTimeNames[srNo]) : QString();
 }
 
-TDayParts SplitDay(double day) {
+TDayParts SplitDay(double day)
+{
     // Out-of-range values (never made by the scanner) are read as 1 January 1900.
     if (!std::isfinite(day) || std::fabs(day) > 1e8)
         day = 2.0;
@@ -114,7 +123,8 @@ TDayParts SplitDay(double day) {
     return p;
 }
 
-uint32_t DateBuckets(const TDayParts &file, const TDayParts &today) {
+uint32_t DateBuckets(const TDayParts &file, const TDayParts &today)
+{
     const int64_t d = today.dayNumber - file.dayNumber;
     const int64_t m = (int64_t(today.year) * 12 + today.month) - (int64_t(file.year) * 12 + file.month);
     const int64_t y = int64_t(today.year) - file.year;
@@ -138,12 +148,14 @@ uint32_t DateBuckets(const TDayParts &file, const TDayParts &today) {
     return bits;
 }
 
-int TimeBucket(double day) {
+int TimeBucket(double day)
+{
     const TDayParts p = SplitDay(day);
     return p.hour == 0 ? 23 : p.hour - 1;
 }
 
-double DateOfBasis(const TFoldInfo &rec, int basis) {
+double DateOfBasis(const TFoldInfo &rec, int basis)
+{
     switch (basis) {
     case 0:
         return rec.CreaDate;

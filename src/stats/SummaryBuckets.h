@@ -44,7 +44,8 @@ struct TDayParts {
 
 // Bit k set: the file with the timestamp `fileDay` counts in date row k, "today" being `today`.
 [[nodiscard]] uint32_t DateBuckets(const TDayParts &file, const TDayParts &today);
-[[nodiscard]] inline uint32_t DateBuckets(double fileDay, const TDayParts &today) {
+[[nodiscard]] inline uint32_t DateBuckets(double fileDay, const TDayParts &today)
+{
     return DateBuckets(SplitDay(fileDay), today);
 }
 

@@ -6,22 +6,26 @@ namespace kf {
 
 namespace {
 
-template <class T> int Cmp(const T &a, const T &b) {
+template <class T> int Cmp(const T &a, const T &b)
+{
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-int Ordinal(const QString &a, const QString &b) {
+int Ordinal(const QString &a, const QString &b)
+{
     const int c = QString::compare(a, b, Qt::CaseSensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int Bytes(const std::string &a, const std::string &b) {
+int Bytes(const std::string &a, const std::string &b)
+{
     const int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 // Columns shared by the counting rows after their key columns.
-int Counts(const TSummaryCounts &a, const TSummaryCounts &b, char what) {
+int Counts(const TSummaryCounts &a, const TSummaryCounts &b, char what)
+{
     switch (what) {
     case 'F':
         return Cmp(a.Files, b.Files);
@@ -37,7 +41,8 @@ int Counts(const TSummaryCounts &a, const TSummaryCounts &b, char what) {
 }
 
 // The count column at `column` of a layout such as "FSSA" starting at column `first`.
-int ByLayout(const TSummaryCounts &a, const TSummaryCounts &b, int column, int first, const char *layout) {
+int ByLayout(const TSummaryCounts &a, const TSummaryCounts &b, int column, int first, const char *layout)
+{
     const int i = column - first;
     if (i < 0 || i >= static_cast<int>(std::char_traits<char>::length(layout)))
         return 0;
@@ -46,7 +51,8 @@ int ByLayout(const TSummaryCounts &a, const TSummaryCounts &b, int column, int f
 
 } // namespace
 
-int CompareFolded(const QString &a, const QString &b) {
+int CompareFolded(const QString &a, const QString &b)
+{
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
@@ -60,7 +66,8 @@ int CompareFolded(const QString &a, const QString &b) {
     return Cmp(a.size(), b.size());
 }
 
-int CompareRows(const TExtInfo &a, const TExtInfo &b, int column) {
+int CompareRows(const TExtInfo &a, const TExtInfo &b, int column)
+{
     switch (column) {
     case 0:
         return CompareFolded(a.sType, b.sType);
@@ -80,23 +87,28 @@ int CompareRows(const TExtInfo &a, const TExtInfo &b, int column) {
     }
 }
 
-int CompareRows(const TAttrInfo &a, const TAttrInfo &b, int column) {
+int CompareRows(const TAttrInfo &a, const TAttrInfo &b, int column)
+{
     return column == 0 ? Ordinal(a.Attr, b.Attr) : ByLayout(a, b, column, 1, "FSA");
 }
 
-int CompareRows(const TSizeInfo &a, const TSizeInfo &b, int column) {
+int CompareRows(const TSizeInfo &a, const TSizeInfo &b, int column)
+{
     return column == 0 ? Cmp(a.SrNo, b.SrNo) : ByLayout(a, b, column, 1, "FSSA");
 }
 
-int CompareRows(const TDateInfo &a, const TDateInfo &b, int column) {
+int CompareRows(const TDateInfo &a, const TDateInfo &b, int column)
+{
     return column == 0 ? Cmp(a.SrNo, b.SrNo) : ByLayout(a, b, column, 1, "FSA");
 }
 
-int CompareRows(const TTimeInfo &a, const TTimeInfo &b, int column) {
+int CompareRows(const TTimeInfo &a, const TTimeInfo &b, int column)
+{
     return column == 0 ? Cmp(a.SrNo, b.SrNo) : ByLayout(a, b, column, 1, "FSAW");
 }
 
-int CompareRows(const TOwnerInfo &a, const TOwnerInfo &b, int column) {
+int CompareRows(const TOwnerInfo &a, const TOwnerInfo &b, int column)
+{
     if (column == 0)
         return Ordinal(a.sOwner, b.sOwner);
     if (column == 1)
@@ -104,11 +116,13 @@ int CompareRows(const TOwnerInfo &a, const TOwnerInfo &b, int column) {
     return ByLayout(a, b, column, 2, "FSSA");
 }
 
-int CompareRows(const TSpInfo &a, const TSpInfo &b, int column) {
+int CompareRows(const TSpInfo &a, const TSpInfo &b, int column)
+{
     return column == 0 ? Ordinal(a.sType, b.sType) : ByLayout(a, b, column, 1, "FSAW");
 }
 
-int CompareRows(const TAllFoldInfo &a, const TAllFoldInfo &b, int column) {
+int CompareRows(const TAllFoldInfo &a, const TAllFoldInfo &b, int column)
+{
     switch (column) {
     case 0:
         return Bytes(a.sName, b.sName);

@@ -36,7 +36,8 @@ namespace kf {
 // Compares text after folding a-z to A-Z (UTF-16 code units otherwise).
 [[nodiscard]] int CompareFolded(const QString &a, const QString &b);
 
-template <class Row> void SortRows(std::vector<Row> &rows, int column, int order) {
+template <class Row> void SortRows(std::vector<Row> &rows, int column, int order)
+{
     std::stable_sort(rows.begin(), rows.end(), [column, order](const Row &a, const Row &b) {
         const int c = CompareRows(a, b, column);
         return order == 1 ? c > 0 : c < 0;
@@ -44,7 +45,8 @@ template <class Row> void SortRows(std::vector<Row> &rows, int column, int order
 }
 
 // The same for a list of row pointers or indices a view keeps (rows stay where they are).
-template <class Row> void SortRowPointers(std::vector<const Row *> &rows, int column, int order) {
+template <class Row> void SortRowPointers(std::vector<const Row *> &rows, int column, int order)
+{
     std::stable_sort(rows.begin(), rows.end(), [column, order](const Row *a, const Row *b) {
         const int c = CompareRows(*a, *b, column);
         return order == 1 ? c > 0 : c < 0;

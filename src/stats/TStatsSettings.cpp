@@ -12,7 +12,8 @@
 namespace kf {
 
 namespace {
-std::string MasksOf(const QString &setting, const std::vector<TCustTypeInfo> &types, const char *name) {
+std::string MasksOf(const QString &setting, const std::vector<TCustTypeInfo> &types, const char *name)
+{
     if (!setting.isEmpty())
         return setting.toStdString();
     for (const TCustTypeInfo &t : types)
@@ -22,11 +23,13 @@ std::string MasksOf(const QString &setting, const std::vector<TCustTypeInfo> &ty
 }
 } // namespace
 
-double LocalNow() {
+double LocalNow()
+{
     return DayOfDateTime(QDateTime::currentDateTime());
 }
 
-double TStatsSettings::BigFileThreshold(const QString &size, const QString &unit) {
+double TStatsSettings::BigFileThreshold(const QString &size, const QString &unit)
+{
     double factor = 0;
     if (unit == QLatin1String("MB"))
         factor = 1048576.0;
@@ -43,7 +46,8 @@ double TStatsSettings::BigFileThreshold(const QString &size, const QString &unit
     return value * factor;
 }
 
-void TStatsSettings::SetOldFiles(const QString &dateType, const QString &time, const QString &unit) {
+void TStatsSettings::SetOldFiles(const QString &dateType, const QString &time, const QString &unit)
+{
     bOldByAccess = dateType == QLatin1String("Accessed");
     fOldDivisor = 0;
     bool ok = false;
@@ -58,11 +62,13 @@ void TStatsSettings::SetOldFiles(const QString &dateType, const QString &time, c
         fOldDivisor = 365;
 }
 
-TStatsSettings TStatsSettings::FromOptions() {
+TStatsSettings TStatsSettings::FromOptions()
+{
     return FromOptions(LocalNow());
 }
 
-TStatsSettings TStatsSettings::FromOptions(double now) {
+TStatsSettings TStatsSettings::FromOptions(double now)
+{
     const TReginfo &reg = Options().registry;
     TStatsSettings s;
     s.dNow = now;

@@ -40,7 +40,8 @@ struct TStatsSettings {
     std::vector<TCustTypeInfo> custTypes;
 
     // From the settings record, the custom type list, the internet cache folders and the
-    // clock. An extension list the settings hold empty is taken from the custom type of its
+    // clock. Take it on the thread that owns the settings (the window's), then hand it to the
+    // worker that fills or collects. An extension list the settings hold empty is taken from the custom type of its
     // name ("Junk Files" ...), which is where the settings get it from.
     [[nodiscard]] static TStatsSettings FromOptions();
     // The same with a given "now" (a local day count).

@@ -4,7 +4,8 @@
 
 namespace kf {
 
-TFoldInfo::List &TSummaryScope::List() const {
+TFoldInfo::List &TSummaryScope::List() const
+{
     static TFoldInfo::List nothing; // below a file: never filled
     if (!folder)
         return engine->FoldList;
@@ -12,7 +13,8 @@ TFoldInfo::List &TSummaryScope::List() const {
     return sub ? *sub : nothing;
 }
 
-std::string TSummaryScope::Path() const {
+std::string TSummaryScope::Path() const
+{
     if (folder)
         return engine->GetPath(folder);
     std::string path = engine->sDrive;
@@ -21,15 +23,18 @@ std::string TSummaryScope::Path() const {
     return path;
 }
 
-TSummaryScope AnalysisScope(TKestrafold &engine) {
+TSummaryScope AnalysisScope(TKestrafold &engine)
+{
     return {&engine, nullptr};
 }
 
-TSummaryScope FolderScope(TKestrafold &engine, TFoldInfo *folder) {
+TSummaryScope FolderScope(TKestrafold &engine, TFoldInfo *folder)
+{
     return {&engine, folder};
 }
 
-TFoldInfo *FindFolder(TKestrafold &engine, const std::string &relative) {
+TFoldInfo *FindFolder(TKestrafold &engine, const std::string &relative)
+{
     TFoldInfo::List *list = &engine.FoldList;
     TFoldInfo *found = nullptr;
     size_t start = 0;

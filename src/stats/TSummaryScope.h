@@ -40,7 +40,8 @@ struct TSummaryScope {
 [[nodiscard]] TFoldInfo *FindFolder(TKestrafold &engine, const std::string &relative);
 
 // Calls fn(TFoldInfo *file) for every file below `list`. False when the stop flag ended it.
-template <class Fn> bool ForEachFile(const TFoldInfo::List &list, const std::atomic<bool> &stop, Fn &&fn) {
+template <class Fn> bool ForEachFile(const TFoldInfo::List &list, const std::atomic<bool> &stop, Fn &&fn)
+{
     std::vector<std::pair<const TFoldInfo::List *, size_t>> stack{{&list, 0}};
     while (!stack.empty()) {
         auto &[current, pos] = stack.back();
@@ -66,7 +67,8 @@ template <class Fn> bool ForEachFile(const TFoldInfo::List &list, const std::ato
 // The path is kept up to date on the way down and up, never rebuilt per file.
 template <class Fn>
 bool ForEachFileWithPath(const TFoldInfo::List &list, std::string basePath, const std::atomic<bool> &stop,
-                         Fn &&fn) {
+                         Fn &&fn)
+{
     struct Level {
         const TFoldInfo::List *list;
         size_t pos;

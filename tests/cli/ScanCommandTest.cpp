@@ -94,11 +94,14 @@ TEST(ScanCommand, CountsUnreadableFolders)
     t.File("open/a.txt", 1);
     t.File("closed/secret.txt", 1);
     ASSERT_EQ(chmod(t.Path("closed").c_str(), 0), 0);
+    // Listed but not entered: its entries cannot be examined, which must not pass unseen.
+    t.File("listonly/unseen.txt", 1);
+    ASSERT_EQ(chmod(t.Path("listonly").c_str(), 0444), 0);
     std::string command = std::string(KF_CLI_BINARY) + " scan '" + t.Root() + "' 2>&1";
     if (getuid() == 0)
         command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
     const std::string out = kf::test::Shell(command);
-    EXPECT_NE(out.find("Unreadable folders: 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Unreadable folders: 2\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Files:              1\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("Folders:            2\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Folders:            3\n"), std::string::npos) << out;
 }

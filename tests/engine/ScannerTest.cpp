@@ -246,12 +246,15 @@ TEST_F(ScannerTest, ExcludedFilesLeaveNoTrace)
     t.File("sub/OLD.BAK", 100);
     t.File("sub/x.tmp", 100);
     t.File("sub/keep.txt", 1);
-    Options().registry.sExFiles = QStringLiteral("*.tmp|*.bak");
+    t.File("sub/[a-", 1);
+    // A malformed mask is taken literally; it neither throws nor ends the scan.
+    Options().registry.sExFiles = QStringLiteral("*.tmp|[a-|*.bak");
     TKestrafold engine;
     engine.Analyze(t.Root());
     const TFoldInfo *sub = Find(engine.FoldList, "sub");
     ASSERT_NE(sub, nullptr);
     ASSERT_EQ(sub->SubList()->size(), 1u);
+    EXPECT_EQ(sub->SubList()->front()->sName(), "keep.txt");
     EXPECT_EQ(sub->cFiles(), 1u);
     EXPECT_EQ(engine.FindExt(".BAK"), nullptr);
     EXPECT_EQ(engine.FindExt(".tmp"), nullptr);
@@ -261,12 +264,14 @@ TEST_F(ScannerTest, OneOrFourThreadsMakeTheSameTree)
 {
     TempTree t;
     MakeAwkwardTree(t);
-    // Enough folders for the threads to interleave.
-    for (int i = 0; i < 60; ++i)
+    // Enough folders for the threads to interleave, and extensions met first by any thread.
+    for (int i = 0; i < 60; ++i) {
         for (int j = 0; j < 8; ++j)
             t.File("wide/d" + std::to_string(i) + "/s" + std::to_string(j % 3) + "/f" + std::to_string(j) +
                        (j % 2 ? ".c" : ".H"),
                    static_cast<uint64_t>(i * 100 + j));
+        t.File("wide/d" + std::to_string(i) + "/s1/only.x" + std::to_string(i), 1);
+    }
     TKestrafold one, four;
     one.iThreads = 1;
     four.iThreads = 4;
@@ -274,6 +279,8 @@ TEST_F(ScannerTest, OneOrFourThreadsMakeTheSameTree)
     four.Analyze(t.Root());
     EXPECT_EQ(kf::test::DumpTree(one), kf::test::DumpTree(four));
     EXPECT_EQ(CheckInvariants(four), "");
+    for (const auto &row : four.ExtList)
+        EXPECT_FALSE(row->sType.isEmpty()) << row->Ext;
 }
 
 TEST_F(ScannerTest, StopKeepsAConsistentPartialTree)

@@ -13,7 +13,8 @@ namespace {
 const std::atomic<bool> kGo{false};
 
 // "name:size" per listed file, in list order.
-std::vector<std::string> Listed(StatsTree &t, TFilterKey key) {
+std::vector<std::string> Listed(StatsTree &t, TFilterKey key)
+{
     std::vector<std::string> out;
     for (const TFoldInfo *f : CollectFilterList(t.Root(), key, TStatsSettings{}, kGo))
         out.push_back(std::string(f->sName()) + ":" + std::to_string(static_cast<long long>(f->cSize)));
@@ -27,7 +28,8 @@ struct FileSpec {
     double created;
 };
 
-void Build(StatsTree &t, const std::vector<FileSpec> &files) {
+void Build(StatsTree &t, const std::vector<FileSpec> &files)
+{
     std::map<std::string, TFoldInfo *> folders;
     for (const FileSpec &f : files) {
         TFoldInfo *parent = nullptr;
@@ -42,7 +44,8 @@ void Build(StatsTree &t, const std::vector<FileSpec> &files) {
 }
 } // namespace
 
-TEST(Duplicates, EdgeCases) {
+TEST(Duplicates, EdgeCases)
+{
     const double d1 = Day(2025, 5, 1, 10, 0, 0, 0);
     const double d1ms = Day(2025, 5, 1, 10, 0, 0, 1); // same second, another millisecond
     using V = std::vector<std::string>;
@@ -88,14 +91,16 @@ TEST(Duplicates, EdgeCases) {
     }
 }
 
-TEST(Duplicates, FoldersAreNeverListed) {
+TEST(Duplicates, FoldersAreNeverListed)
+{
     StatsTree t;
     t.Folder(t.Folder(nullptr, "a"), "same");
     t.Folder(t.Folder(nullptr, "b"), "same");
     EXPECT_TRUE(CollectDuplicates(t.Root(), TDupKind::Name, kGo).empty());
 }
 
-TEST(Duplicates, ListIsInFoldedNameOrder) {
+TEST(Duplicates, ListIsInFoldedNameOrder)
+{
     StatsTree t;
     for (const char *name : {"zeta", "Beta", "alpha", "beta", "Alpha", "zeta", "beta", "alpha",
                              "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9", "_x", "_x", "Zeta"})
@@ -108,7 +113,8 @@ TEST(Duplicates, ListIsInFoldedNameOrder) {
                                                "\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"}));
 }
 
-TEST(Duplicates, LongRunOfOneNameIsGroupedBySize) {
+TEST(Duplicates, LongRunOfOneNameIsGroupedBySize)
+{
     // 20 000 files of one name: grouping within the run must not compare every pair.
     StatsTree t;
     TFoldInfo *d = t.Folder(nullptr, "d");
@@ -121,10 +127,34 @@ TEST(Duplicates, LongRunOfOneNameIsGroupedBySize) {
     EXPECT_EQ(CollectDuplicates(t.Root(), TDupKind::Name, kGo).size(), 20000u);
 }
 
-TEST(Duplicates, FoldedNameComparison) {
+TEST(Duplicates, FoldedNameComparison)
+{
     EXPECT_EQ(CompareFoldedNames("abc", "ABC"), 0);
     EXPECT_LT(CompareFoldedNames("ab", "abc"), 0);
     EXPECT_LT(CompareFoldedNames("Z", "_"), 0);
     EXPECT_LT(CompareFoldedNames("z", "["), 0);    // 'Z' (0x5A) < '[' (0x5B)
     EXPECT_LT(CompareFoldedNames("a", "\xff"), 0); // bytes compare unsigned
+}
+
+TEST(Duplicates, LongNamesAreComparedPastTheirFirstBytes)
+{
+    StatsTree t;
+    const char *names[] = {"a-long-common-prefix-of-names-2.txt",
+                           "A-LONG-COMMON-PREFIX-OF-NAMES-1.txt",
+                           "a-long-common-prefix-of-names-1.txt",
+                           "a-long-common-prefix-of-names-2.txt",
+                           "a-long-common-prefix-of-names-1.txt",
+                           "a-long-common-prefix-of-names-1.txT",
+                           "sixteen-bytes-ab",
+                           "sixteen-bytes-ab",
+                           "sixteen-bytes-abc"};
+    for (const char *name : names)
+        t.File(t.Folder(nullptr, "d"), name, 1);
+    std::vector<std::string> listed;
+    for (const TFoldInfo *f : CollectDuplicates(t.Root(), TDupKind::Name, kGo))
+        listed.emplace_back(f->sName());
+    EXPECT_EQ(listed, (std::vector<std::string>{
+                          "a-long-common-prefix-of-names-1.txt", "a-long-common-prefix-of-names-1.txt",
+                          "a-long-common-prefix-of-names-2.txt", "a-long-common-prefix-of-names-2.txt",
+                          "sixteen-bytes-ab", "sixteen-bytes-ab"}));
 }

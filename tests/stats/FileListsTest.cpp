@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 #include "StatsTree.h"
-#include "stats/FileLists.h"
+#include "common/TOptions.h"
+#include "platform/OwnerLookup.h"
+#include "stats/DrillDown.h"
 #include "stats/Summaries.h"
+#include "support/TempTree.h"
 
 using namespace kf;
 using kf::test::Day;
@@ -13,14 +17,16 @@ using kf::test::StatsTree;
 namespace {
 const std::atomic<bool> kGo{false};
 
-std::vector<std::string> Names(const TFileList &files) {
+std::vector<std::string> Names(const TFileList &files)
+{
     std::vector<std::string> out;
     for (const TFoldInfo *f : files)
         out.emplace_back(f->sName());
     return out;
 }
 
-const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name) {
+const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name)
+{
     for (const TSpInfo &r : rows)
         if (r.sType == QLatin1String(name))
             return &r;
@@ -28,7 +34,8 @@ const TSpInfo *SpRow(const std::vector<TSpInfo> &rows, const char *name) {
 }
 } // namespace
 
-TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank) {
+TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank)
+{
     const struct {
         const char *ext;
         const char *list;
@@ -55,7 +62,8 @@ TEST(MatchesTypeList, UpperCasedExtensionFollowedByABlank) {
     EXPECT_TRUE(MatchesTypeList(file, QStringLiteral("*.TXT ")));
 }
 
-TEST(FilterSettings, BigFileThreshold) {
+TEST(FilterSettings, BigFileThreshold)
+{
     const struct {
         const char *size;
         const char *unit;
@@ -82,7 +90,8 @@ TEST(FilterSettings, BigFileThreshold) {
     EXPECT_EQ(big->Files, 1);
 }
 
-TEST(FilterSettings, OldFilesAgeIsStrictlyGreater) {
+TEST(FilterSettings, OldFilesAgeIsStrictlyGreater)
+{
     const struct {
         const char *dtype;
         const char *time;
@@ -113,7 +122,8 @@ TEST(FilterSettings, OldFilesAgeIsStrictlyGreater) {
     }
 }
 
-TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders) {
+TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders)
+{
     StatsTree t;
     TFoldInfo *empty = t.Folder(nullptr, "empty");
     TFoldInfo *sub = t.Folder(nullptr, "sub");
@@ -133,7 +143,8 @@ TEST(FilterLists, ExtensionlessZeroSizeAndNeverFolders) {
               (std::vector<std::string>{"README", ".profile"}));
 }
 
-TEST(FilterLists, ExtensionListKeysUseTheirOwnLists) {
+TEST(FilterLists, ExtensionListKeysUseTheirOwnLists)
+{
     StatsTree t;
     for (const char *name : {"a.ZIP", "b.log", "c.tmp", "d.jpg", "e.mp3", "f.avi", "g.doc"})
         t.File(nullptr, name, 1, 0x800 | 0x100); // attributes play no part
@@ -156,7 +167,8 @@ TEST(FilterLists, ExtensionListKeysUseTheirOwnLists) {
         EXPECT_EQ(Names(CollectFilterList(t.Root(), c.key, s, kGo)), c.names) << FilterKeyName(c.key);
 }
 
-TEST(FilterLists, EmptyInternetCacheListMatchesNothing) {
+TEST(FilterLists, EmptyInternetCacheListMatchesNothing)
+{
     StatsTree t("/home/u/");
     TFoldInfo *cache = t.Folder(t.Folder(nullptr, ".cache"), "mozilla");
     t.File(cache, "entry", 10);
@@ -177,7 +189,8 @@ TEST(FilterLists, EmptyInternetCacheListMatchesNothing) {
     EXPECT_EQ(row->Files, 1);
 }
 
-TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath) {
+TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath)
+{
     StatsTree t("/srv/");
     TFoldInfo *data = t.Folder(nullptr, "Data");
     t.File(data, "in-data", 1);
@@ -199,7 +212,8 @@ TEST(FilterLists, PathListIsAnExactPrefixOfTheFolderPath) {
     EXPECT_EQ(PathListTitle("/srv/Data/"), "All Files from /srv/Data/");
 }
 
-TEST(FilterLists, KeysTitlesAndOrder) {
+TEST(FilterLists, KeysTitlesAndOrder)
+{
     EXPECT_EQ(FilterKeyOf("BIG"), TFilterKey::BIG);
     EXPECT_FALSE(FilterKeyOf("big").has_value());
     EXPECT_FALSE(FilterKeyOf("").has_value());
@@ -213,7 +227,8 @@ TEST(FilterLists, KeysTitlesAndOrder) {
     EXPECT_FALSE(FilterKeepsOrder(TFilterKey::ALLFILES));
 }
 
-TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery) {
+TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery)
+{
     StatsTree t;
     t.File(nullptr, "a.txt", 10);
     t.File(nullptr, "b.doc", 10);
@@ -241,7 +256,8 @@ TEST(CustomTypes, CountedUnderTheFirstTypeListedUnderEvery) {
     EXPECT_TRUE(CollectTypeList(t.Root(), QStringLiteral("documents"), s, kGo).empty());
 }
 
-TEST(CustomTypes, FixedCaptionsOpenTheirFilters) {
+TEST(CustomTypes, FixedCaptionsOpenTheirFilters)
+{
     const struct {
         const char *caption;
         std::optional<TFilterKey> key;
@@ -261,7 +277,8 @@ TEST(CustomTypes, FixedCaptionsOpenTheirFilters) {
     }
 }
 
-TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories) {
+TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories)
+{
     StatsTree t;
     t.File(nullptr, "x", 0);
     TStatsSettings s;
@@ -271,7 +288,8 @@ TEST(CustomTypes, EmptyDefinitionListStillCountsTheFixedCategories) {
     EXPECT_EQ(rows[1].sType, "Files without Extension");
 }
 
-TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches) {
+TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches)
+{
     StatsTree t;
     TFoldInfo *sub = t.Folder(nullptr, "sub");
     t.File(sub, "a.TXT", 10);
@@ -293,7 +311,8 @@ TEST(ExtRows, SubfolderRowsFoldCaseAndDrillDownMatches) {
     EXPECT_EQ(ExtFilesTitle(".txt"), "Files with extension .txt");
 }
 
-TEST(ExtRows, AnalysisRootShowsTheScanRows) {
+TEST(ExtRows, AnalysisRootShowsTheScanRows)
+{
     StatsTree t;
     t.File(nullptr, "a.TXT", 10);
     t.engine.RebuildExtList();
@@ -306,7 +325,8 @@ TEST(ExtRows, AnalysisRootShowsTheScanRows) {
     EXPECT_EQ(rows[0].Files, 1);
 }
 
-TEST(AllFolders, PathsTotalsChoicesAndStoredTotals) {
+TEST(AllFolders, PathsTotalsChoicesAndStoredTotals)
+{
     StatsTree t("/srv/");
     TFoldInfo *a = t.Folder(nullptr, "a");
     TFoldInfo *b = t.Folder(a, "b");
@@ -344,7 +364,8 @@ TEST(AllFolders, PathsTotalsChoicesAndStoredTotals) {
     EXPECT_EQ(FillAllFoldInfo(FolderScope(t.engine, a), 0, kGo).size(), 2u);
 }
 
-TEST(Scope, FindFolderByRelativePath) {
+TEST(Scope, FindFolderByRelativePath)
+{
     StatsTree t;
     TFoldInfo *a = t.Folder(nullptr, "a");
     TFoldInfo *b = t.Folder(a, "b");
@@ -359,7 +380,8 @@ TEST(Scope, FindFolderByRelativePath) {
     EXPECT_EQ(t.Root().Path(), "/data/");
 }
 
-TEST(Scope, StopFlagEndsTheWalk) {
+TEST(Scope, StopFlagEndsTheWalk)
+{
     StatsTree t;
     for (int i = 0; i < 10; ++i)
         t.File(nullptr, "f" + std::to_string(i), 1);
@@ -367,4 +389,112 @@ TEST(Scope, StopFlagEndsTheWalk) {
     EXPECT_TRUE(CollectFilterList(t.Root(), TFilterKey::ALLFILES, TStatsSettings{}, stop).empty());
     EXPECT_TRUE(FillSizeInfo(t.Root(), stop).empty());
     EXPECT_TRUE(FillAllFoldInfo(t.Root(), 0, stop).empty());
+}
+
+TEST(Owners, RecordsWithoutAUidAreAskedByPathOrCountedUnderTheirText)
+{
+    kf::test::TempTree disk;
+    disk.File("there.txt", 5);
+    StatsTree t(disk.Root());
+    TFoldInfo *there = t.File(nullptr, "there.txt", 5);
+    TFoldInfo *gone = t.File(nullptr, "gone.txt", 7);
+    TFoldInfo *known = t.File(nullptr, "known.txt", 9);
+    there->iUid = gone->iUid = TFoldInfo::kNoUid; // as a record made without one
+    known->iUid = getuid();
+    const auto rows = FillOwnerInfo(t.Root(), kGo);
+    const QString me = OwnerOfUid(getuid()).sAccount;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].sOwner, me);
+    EXPECT_EQ(rows[0].Files, 2); // there.txt by its path, known.txt by its uid
+    EXPECT_EQ(rows[1].sOwner, "");
+    EXPECT_EQ(rows[1].Files, 1);
+    EXPECT_TRUE(there->bOwnerLooked());
+    EXPECT_EQ(there->sOwner(), me);
+    EXPECT_FALSE(gone->bOwnerLooked());
+    for (const TOwnerInfo &row : rows)
+        EXPECT_EQ(static_cast<int>(CollectOwnerFiles(t.Root(), row.sOwner, kGo).size()), row.Files);
+    EXPECT_EQ(OwnerFilesTitle(me), "Files of " + me);
+}
+
+TEST(DrillDown, TitlesAndOrderOfEveryPage)
+{
+    StatsTree t("/srv/");
+    TFoldInfo *f = t.File(t.Folder(nullptr, "Data"), "a.txt", 20000, 0x02, Day(2026, 6, 15, 0, 30));
+    f->SetOwnerLooked(getuid());
+    TStatsSettings s;
+    s.dNow = Day(2026, 6, 15, 12);
+    const TSummaryScope root = t.Root();
+    TExtInfo ext;
+    ext.Ext = ".TXT";
+    TAttrInfo attr;
+    attr.Attr = QStringLiteral("Hidden Files");
+    TSizeInfo size;
+    size.SrNo = 1;
+    size.SizeRange = QStringLiteral("16..32 KB");
+    TDateInfo date;
+    date.SrNo = 0;
+    date.DateRange = QStringLiteral("Today");
+    TTimeInfo time;
+    time.SrNo = 23;
+    time.TimeRange = QStringLiteral("12 am - 1 am");
+    TOwnerInfo owner;
+    owner.sOwner = f->sOwner();
+    TSpInfo sp;
+    sp.sType = QStringLiteral("Files without Extension");
+    TAllFoldInfo folder;
+    folder.sPath = "/srv/Data/";
+    const struct {
+        TFileListResult result;
+        const char *title;
+        size_t files;
+    } cases[] = {
+        {DrillDown(root, ext, 1, s, kGo), "Files with extension .TXT", 1},
+        {DrillDown(root, attr, 1, s, kGo), "Hidden Files", 1},
+        {DrillDown(root, size, 1, s, kGo), "Files with size between 16..32 KB", 1},
+        {DrillDown(root, date, 1, s, kGo), "Files Modified Today", 1},
+        {DrillDown(root, date, 0, s, kGo), "Files Created Today", 1},
+        {DrillDown(root, time, 1, s, kGo), "Files having file time between 12 am - 1 am", 1},
+        {DrillDown(root, sp, 1, s, kGo), "Files without Extension", 0},
+        {DrillDown(root, folder, 1, s, kGo), "All Files from /srv/Data/", 1},
+        {FilterList(root, TFilterKey::ALLFILES, s, kGo), "All Files (including subfolders files)", 1},
+        {FilterList(root, TFilterKey::DUPSN, s, kGo), "Duplicate Files (Same Name)", 0},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.result.title, c.title);
+        EXPECT_EQ(c.result.files.size(), c.files) << c.title;
+        EXPECT_EQ(c.result.bKeepOrder, c.result.title.startsWith(QStringLiteral("Duplicate"))) << c.title;
+    }
+    const TFileListResult mine = DrillDown(root, owner, 1, s, kGo);
+    EXPECT_EQ(mine.title, "Files of " + f->sOwner());
+    EXPECT_EQ(mine.files.size(), 1u);
+}
+
+TEST(FilterSettings, FromTheSettingsRecordAndTheCustomTypes)
+{
+    const TReginfo savedRegistry = Options().registry;
+    const std::vector<TCustTypeInfo> savedTypes = CustTypeList();
+    TReginfo &reg = Options().registry;
+    reg.sBigFileSize = QStringLiteral("2");
+    reg.sBigFileUnit = QStringLiteral("GB");
+    reg.sOldFilesDType = QStringLiteral("Accessed");
+    reg.sOldFilesTime = QStringLiteral("3");
+    reg.sOldFilesUnit = QStringLiteral("Years");
+    reg.sJFilter = QStringLiteral("*.BAK ");
+    reg.sTFilter.clear();
+    CustTypeList() = {{QStringLiteral("Temporary Files"), QStringLiteral("*.TMP ")},
+                      {QStringLiteral("Mine"), QStringLiteral("*.MINE ")}};
+    const TStatsSettings s = TStatsSettings::FromOptions(45000.5);
+    Options().registry = savedRegistry;
+    CustTypeList() = savedTypes;
+    EXPECT_EQ(s.dNow, 45000.5);
+    EXPECT_EQ(s.cBigFileBytes, 2.0 * 1073741824);
+    EXPECT_TRUE(s.bOldByAccess);
+    EXPECT_EQ(s.fOldDivisor, 365);
+    EXPECT_EQ(s.iOldFilesTime, 3);
+    EXPECT_EQ(s.sJFilter, "*.BAK ");
+    EXPECT_EQ(s.sTFilter, "*.TMP "); // an empty setting: the type of that name
+    ASSERT_EQ(s.custTypes.size(), 2u);
+    EXPECT_EQ(s.custTypes[1].sName, "Mine");
+    for (const std::string &prefix : s.sInetCachePaths)
+        EXPECT_EQ(prefix.back(), '/');
 }

@@ -12,7 +12,8 @@
 namespace kf::test {
 
 // A local day count from a calendar date and time (the count is wall time: no zone involved).
-inline double Day(int y, int m, int d, int hh = 12, int mm = 0, int ss = 0, int ms = 0) {
+inline double Day(int y, int m, int d, int hh = 12, int mm = 0, int ss = 0, int ms = 0)
+{
     const double days = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
     return days + (hh * 3600000.0 + mm * 60000.0 + ss * 1000.0 + ms) / 86400000.0;
 }
@@ -21,7 +22,8 @@ class StatsTree {
 public:
     explicit StatsTree(const std::string &drive = "/data/") { engine.sDrive = drive; }
 
-    TFoldInfo *Folder(TFoldInfo *parent, const std::string &name) {
+    TFoldInfo *Folder(TFoldInfo *parent, const std::string &name)
+    {
         TFolderRec *rec = engine.Arena().NewFolder(name);
         rec->SetTypeIndex(TTypeTable::Instance().FolderType(3));
         rec->PFoldInfo = parent;
@@ -31,7 +33,8 @@ public:
     }
 
     TFoldInfo *File(TFoldInfo *parent, const std::string &name, double size = 0, int32_t attr = 0,
-                    double modified = Day(2020, 1, 1)) {
+                    double modified = Day(2020, 1, 1))
+    {
         TFoldInfo *rec = engine.Arena().NewFile(name);
         rec->SetTypeIndex(TTypeTable::Instance().Intern(QStringLiteral("Test File"), 6));
         rec->PFoldInfo = parent;

@@ -14,8 +14,8 @@ using kf::test::StatsTree;
 namespace {
 const std::atomic<bool> kGo{false};
 
-template <class Row>
-const Row *RowNamed(const std::vector<Row> &rows, const QString &name, QString Row::*key) {
+template <class Row> const Row *RowNamed(const std::vector<Row> &rows, const QString &name, QString Row::*key)
+{
     for (const Row &r : rows)
         if (r.*key == name)
             return &r;
@@ -23,7 +23,8 @@ const Row *RowNamed(const std::vector<Row> &rows, const QString &name, QString R
 }
 } // namespace
 
-TEST(SizeBuckets, BoundsIncludeLowerExcludeUpperAndOneTebibyteClosesBucket16) {
+TEST(SizeBuckets, BoundsIncludeLowerExcludeUpperAndOneTebibyteClosesBucket16)
+{
     const struct {
         double size;
         int bucket;
@@ -53,7 +54,8 @@ TEST(SizeBuckets, BoundsIncludeLowerExcludeUpperAndOneTebibyteClosesBucket16) {
     EXPECT_TRUE(SizeRowName(18).isEmpty());
 }
 
-TEST(SizeBuckets, OneTebibyteFileIsCountedAndListedInTheSameRow) {
+TEST(SizeBuckets, OneTebibyteFileIsCountedAndListedInTheSameRow)
+{
     StatsTree t;
     t.File(nullptr, "huge.img", 1099511627776.0);
     t.File(nullptr, "bigger.img", 1099511627777.0);
@@ -73,7 +75,8 @@ TEST(SizeBuckets, OneTebibyteFileIsCountedAndListedInTheSameRow) {
     EXPECT_TRUE(CollectSizeFiles(t.Root(), -1, kGo).empty());
 }
 
-TEST(AttrRows, EachBitCountsOnceAndNormalOnlyForTheNormalBit) {
+TEST(AttrRows, EachBitCountsOnceAndNormalOnlyForTheNormalBit)
+{
     const struct {
         int32_t attr;
         std::set<std::string> rows;
@@ -101,7 +104,8 @@ TEST(AttrRows, EachBitCountsOnceAndNormalOnlyForTheNormalBit) {
     EXPECT_TRUE(CollectAttrFiles(t.Root(), QStringLiteral("normal files"), kGo).empty());
 }
 
-TEST(AttrRows, RowsStandInFirstSeenOrderOfTheTestOrder) {
+TEST(AttrRows, RowsStandInFirstSeenOrderOfTheTestOrder)
+{
     StatsTree t;
     t.File(nullptr, "a", 1, 0x20);
     t.File(nullptr, "b", 1, 0x01 | 0x02);
@@ -112,7 +116,8 @@ TEST(AttrRows, RowsStandInFirstSeenOrderOfTheTestOrder) {
     EXPECT_EQ(rows[2].Attr, "Hidden Files");
 }
 
-TEST(DateBuckets, CalendarArithmeticAcrossMonthAndYearEnds) {
+TEST(DateBuckets, CalendarArithmeticAcrossMonthAndYearEnds)
+{
     enum {
         Today = 1 << 0,
         Yest = 1 << 1,
@@ -181,7 +186,8 @@ TEST(DateBuckets, CalendarArithmeticAcrossMonthAndYearEnds) {
     }
 }
 
-TEST(DateBuckets, BasisPicksTheTimestamp) {
+TEST(DateBuckets, BasisPicksTheTimestamp)
+{
     StatsTree t;
     TFoldInfo *f = t.File(nullptr, "f", 1);
     f->CreaDate = Day(2026, 6, 15);
@@ -197,7 +203,8 @@ TEST(DateBuckets, BasisPicksTheTimestamp) {
     EXPECT_EQ(DateFilesTitle(2, QStringLiteral("Today")), "Files Last Accessed Today");
 }
 
-TEST(TimeBuckets, HourZeroIsTheLastBucket) {
+TEST(TimeBuckets, HourZeroIsTheLastBucket)
+{
     const struct {
         double day;
         int bucket;
@@ -219,7 +226,8 @@ TEST(TimeBuckets, HourZeroIsTheLastBucket) {
     EXPECT_EQ(CollectTimeFiles(t.Root(), 23, 1, kGo).size(), 3u);
 }
 
-TEST(SplitDay, CalendarPartsOfDayCounts) {
+TEST(SplitDay, CalendarPartsOfDayCounts)
+{
     const struct {
         double day;
         int y, m, d, h, mi;

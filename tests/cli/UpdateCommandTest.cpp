@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <unistd.h>
+
+#include "cli/CliCommands.h"
+#include "support/TempTree.h"
+
+using namespace kf;
+
+namespace {
+struct CliRun {
+    int code;
+    std::string out, err;
+};
+
+CliRun RunCli(const cli::Args &args)
+{
+    std::ostringstream out, err;
+    const int code = cli::RunCommandLine(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+std::string Sha(const std::string &path)
+{
+    return kf::test::Shell("sha256sum < '" + path + "'");
+}
+} // namespace
+
+TEST(UpdateCommand, BringsTheSavedAnalysisUpToDate)
+{
+    kf::test::TempTree t, store;
+    t.File("a.txt", 1000);
+    t.File("gone.txt", 10);
+    t.File("sub/b.txt", 24);
+    const std::string file = store.Path("tree.mxf");
+    ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
+    ASSERT_EQ(truncate(t.Path("a.txt").c_str(), 2000), 0);
+    ASSERT_EQ(unlink(t.Path("gone.txt").c_str()), 0);
+    t.File("new/c.log", 48);
+    const CliRun r = RunCli({"update", file, "--unit", "B"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Updated:            " + file), std::string::npos) << r.out;
+    // What the file now holds is what a fresh scan finds.
+    const CliRun loaded = RunCli({"load", file, "--unit", "B"});
+    const CliRun fresh = RunCli({"scan", t.Root(), "--unit", "B"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    for (const char *line :
+         {"Files:              3\n", "Folders:            2\n", "Size:               2072 bytes\n"}) {
+        EXPECT_NE(loaded.out.find(line), std::string::npos) << loaded.out;
+        EXPECT_NE(fresh.out.find(line), std::string::npos) << fresh.out;
+    }
+    EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "tree.mxf\n"); // nothing beside it
+}
+
+TEST(UpdateCommand, FailuresLeaveTheFileAsItWas)
+{
+    kf::test::TempTree store;
+    std::string file;
+    {
+        kf::test::TempTree t;
+        t.File("a.txt", 1);
+        file = store.Path("tree.mxf");
+        ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
+    } // the analysed folder is gone now
+    const std::string before = Sha(file);
+    const CliRun r = RunCli({"update", file});
+    EXPECT_EQ(r.code, cli::kExitFailed);
+    EXPECT_NE(r.err.find("was not updated"), std::string::npos) << r.err;
+    EXPECT_EQ(Sha(file), before);
+
+    store.File("not-an-archive.mxf", 100);
+    const std::string junk = Sha(store.Path("not-an-archive.mxf"));
+    EXPECT_EQ(RunCli({"update", store.Path("not-an-archive.mxf")}).code, cli::kExitFailed);
+    EXPECT_EQ(Sha(store.Path("not-an-archive.mxf")), junk);
+
+    const struct {
+        cli::Args args;
+        int code;
+        const char *message;
+    } cases[] = {
+        {{"update"}, cli::kExitUsage, "needs a saved analysis"},
+        {{"update", file, "--unit", "TB"}, cli::kExitUsage, "--unit must be one of"},
+        {{"update", file, "--top", "x"}, cli::kExitUsage, "whole number"},
+        {{"update", file, "extra"}, cli::kExitUsage, "unexpected argument"},
+        {{"update", store.Path("missing.mxf")}, cli::kExitFailed, "missing.mxf"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.code, c.code) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Sha(file), before);
+}
