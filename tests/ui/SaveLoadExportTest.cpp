@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <QTabWidget>
 
@@ -119,6 +120,45 @@ TEST_F(MainWindowTest, ExportWritesTheOpenPage) {
         const std::string type = TypeNameOfExt(ext).toStdString();
         EXPECT_NE(csv.find(type), std::string::npos) << type << " in\n" << csv;
     }
+}
+
+} // namespace kf::test
+
+namespace kf::test {
+
+TEST_F(MainWindowTest, UpdateBringsTheAnalysisInLineWithTheDisk) {
+    tree.File("keep.txt", 100);
+    tree.File("gone.txt", 200);
+    tree.File("dir/inner.bin", 300);
+    ScanThroughStart(tree.Root());
+    TKestrafold *engine = window->CurrentAnalysis();
+    const TFoldInfo *keep = nullptr;
+    for (const TFoldInfo *rec : engine->FoldList)
+        if (rec && rec->sName() == "keep.txt")
+            keep = rec;
+    ASSERT_NE(keep, nullptr);
+
+    unlink(tree.Path("gone.txt").c_str());
+    tree.File("new.txt", 50);
+    tree.File("keep.txt", 1000); // grown
+    window->Actions().actRescan->trigger();
+    // The update holds the busy state; every view has let go of the records.
+    EXPECT_TRUE(Options().bRescanning);
+    EXPECT_FALSE(window->Actions().actRemTree->isEnabled());
+    EXPECT_EQ(window->ListModel()->rowCount(), 0);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(Options().bRescanning);
+    ASSERT_EQ(window->ReportCount(), 1u);
+    EXPECT_EQ(window->CurrentAnalysis(), engine);
+    QStringList names;
+    for (int r = 0; r < window->ListModel()->rowCount(); ++r)
+        names << window->ListModel()->index(r, ui::colName).data().toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"dir", "keep.txt", "new.txt"}));
+    const int row = window->ListModel()->RowOf(keep);
+    ASSERT_GE(row, 0); // the same record, refreshed
+    EXPECT_EQ(keep->cSize, 1000);
+    EXPECT_EQ(window->StatusText(3), QStringLiteral("Files: 3"));
 }
 
 } // namespace kf::test

@@ -464,6 +464,7 @@ void TfrmMain::ConnectActions() {
     connect(act.actSaveAna, &QAction::triggered, this, &TfrmMain::SaveAnalysis);
     connect(act.actLoad, &QAction::triggered, this, &TfrmMain::LoadAnalysis);
     connect(act.actExportToFile, &QAction::triggered, this, &TfrmMain::ExportToFile);
+    connect(act.actRescan, &QAction::triggered, this, &TfrmMain::RescanReport);
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);

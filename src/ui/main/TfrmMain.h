@@ -102,6 +102,8 @@ public:
     void SaveAnalysis();
     void LoadAnalysis();
     void ExportToFile();
+    // "Search and &Update": brings the selected analysis up to date with the disk.
+    void RescanReport();
 
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the worker is done (SummaryShown).

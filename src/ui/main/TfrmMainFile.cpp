@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeView>
@@ -15,6 +16,7 @@
 #include "engine/TKestrafold.h"
 #include "reports/ReportDispatch.h"
 #include "ui/dialogs/TfrmProg.h"
+#include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TSummaryFill.h"
@@ -216,6 +218,76 @@ void TfrmMain::ExportToFile() {
             Message(QStringLiteral("The report was not written: %1").arg(*error));
         Q_EMIT ReportWritten(fileName, *written);
     });
+}
+
+} // namespace kf::ui
+
+namespace kf::ui {
+
+void TfrmMain::RescanReport() {
+    if (IsBusy())
+        return;
+    QTreeWidgetItem *selected = tvwFolders->currentItem();
+    if (mReports.empty() || !selected || TFolderTree::KindOf(selected) == NodeKind::Root) {
+        Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
+        return;
+    }
+    QTreeWidgetItem *node = TFolderTree::ReportNode(selected);
+    TKestrafold *engine = TFolderTree::AnalysisOf(node);
+    if (!node || !engine)
+        return;
+    // Every view lets go of the analysis' records before the update may drop or free them.
+    mFolderModel->Clear();
+    ClearSummaries();
+    {
+        const QSignalBlocker quiet(tvwFolders);
+        delete node;
+        tvwFolders->setCurrentItem(nullptr);
+    }
+    daCur = engine;
+    Options().bRescanning = true;
+    SetBusy(true);
+    daTemp = engine;
+    engine->Terminated = false;
+    frmProg = new TfrmProg(this);
+    frmProg->SetText(QStringLiteral("Updating disk report for current changes, please wait..."));
+    frmProg->SetProgress(DisplayName(engine->sDrive), 0, 0);
+    connect(frmProg, &TfrmProg::StopRequested, this, [this] {
+        if (daTemp && !daTemp->Terminated) {
+            daTemp->Terminated = true;
+            if (frmProg)
+                frmProg->hide();
+        }
+    });
+    frmProg->show();
+    mProgressTimer.start();
+    RunWorker(
+        [engine] {
+            if (engine->bCustScan)
+                engine->CustRescan();
+            else
+                engine->Update();
+        },
+        [this, engine] {
+            mProgressTimer.stop();
+            daTemp = nullptr;
+            if (frmProg) {
+                frmProg->close();
+                frmProg->deleteLater();
+                frmProg = nullptr;
+            }
+            Options().bRescanning = false;
+            SetBusy(false);
+            lvwDrives->FillDriveList();
+            edPath.clear();
+            for (QLabel *panel : sbrPanels)
+                panel->clear();
+            QTreeWidgetItem *fresh = tvwFolders->AddAnalysis(engine, false);
+            tvwFolders->RootNode()->setExpanded(true);
+            tvwFolders->setCurrentItem(fresh);
+            fresh->setExpanded(true);
+            Q_EMIT AnalysisFinished();
+        });
 }
 
 } // namespace kf::ui
