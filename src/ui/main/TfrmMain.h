@@ -97,11 +97,15 @@ public:
     // text cancels. The export chooser also picks the format: 0 HTML, 1 CSV, 2 XML.
     std::function<QString()> saveFileChooser, openFileChooser;
     std::function<QString(int &format)> exportFileChooser;
+    // Where "Custom Types Reports" gets its type (by default the type picker).
+    std::function<QString()> customTypeChooser;
 
     // "&Save to disk", "&Load from disk" and the export of the open page.
     void SaveAnalysis();
     void LoadAnalysis();
     void ExportToFile();
+    // "View Cu&stom types reports": every file of one custom type below the selected node.
+    void CustomTypesReport();
     // "Search and &Update": brings the selected analysis up to date with the disk.
     void RescanReport();
 

@@ -6,6 +6,7 @@
 
 #include "engine/TKestrafold.h"
 #include "stats/FileLists.h"
+#include "ui/dialogs/TfrmAddReports.h"
 #include "ui/dialogs/TfrmFileList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
@@ -55,6 +56,35 @@ void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path) {
         });
 }
 
+void TfrmMain::CustomTypesReport() {
+    if (IsBusy())
+        return;
+    if (mReports.empty() || !daCur) {
+        Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
+        return;
+    }
+    QTreeWidgetItem *node = tvwFolders->currentItem();
+    if (!node || TFolderTree::KindOf(node) == NodeKind::Root)
+        return;
+    QString type;
+    if (customTypeChooser) {
+        type = customTypeChooser();
+    } else {
+        TfrmAddReports picker(this);
+        if (picker.exec() == QDialog::Accepted)
+            type = picker.SelectedType();
+    }
+    if (type.isEmpty())
+        return;
+    TFoldInfo *folder = TFolderTree::RecordOf(node);
+    const TSummaryScope scope = folder ? FolderScope(*daCur, folder) : AnalysisScope(*daCur);
+    const std::atomic<bool> stop{false};
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<TFoldInfo *> files = CollectTypeList(scope, type, TStatsSettings::FromOptions(), stop);
+    QApplication::restoreOverrideCursor();
+    ShowFileList(type, std::move(files));
+}
+
 void TfrmMain::ConnectFileLists() {
     const std::pair<QAction *, TFilterKey> lists[] = {
         {act.actAllFiles, TFilterKey::ALLFILES},    {act.actFilesWE, TFilterKey::FILESWE},
@@ -69,6 +99,7 @@ void TfrmMain::ConnectFileLists() {
         const TFilterKey k = key;
         connect(action, &QAction::triggered, this, [this, k] { ShowFilterList(k); });
     }
+    connect(act.actAddRep, &QAction::triggered, this, &TfrmMain::CustomTypesReport);
     // Every file below the selected row: for a folder its own path, for a file its folder.
     connect(act.actViewAllFiles, &QAction::triggered, this, [this] {
         const TFoldInfo *rec = SelectedRow();

@@ -1,0 +1,45 @@
+#include "ui/dialogs/TfrmAddReports.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "engine/TCustTypeInfo.h"
+
+namespace kf::ui {
+
+TfrmAddReports::TfrmAddReports(QWidget *parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Custom Types Report"));
+    cbFilters = new QListWidget(this);
+    for (const TCustTypeInfo &type : CustTypeList())
+        cbFilters->addItem(type.sName);
+    if (cbFilters->count() > 0)
+        cbFilters->setCurrentRow(0);
+    auto *hint = new QLabel(
+        QStringLiteral("Goto Options window from Tools menu to add or modify custom types."), this);
+    hint->setWordWrap(true);
+    auto *btnView = new QPushButton(QStringLiteral("View File List"), this);
+    btnView->setDefault(true);
+    auto *btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    connect(btnView, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cbFilters, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnView);
+    buttons->addWidget(btnCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Select the file type"), this));
+    layout->addWidget(cbFilters, 1);
+    layout->addWidget(hint);
+    layout->addLayout(buttons);
+    resize(409, 311);
+}
+
+QString TfrmAddReports::SelectedType() const {
+    const QListWidgetItem *item = cbFilters->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+} // namespace kf::ui
