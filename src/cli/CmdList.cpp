@@ -39,15 +39,8 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
         }
     }
     TStatsSettings settings = TStatsSettings::FromOptions();
-    if (now) {
-        const auto day = ParseNow(*now);
-        if (!day) {
-            err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
-                << "\")\n";
-            return kExitUsage;
-        }
-        settings.dNow = *day;
-    }
+    if (!ApplyNow(now, settings, err))
+        return kExitUsage;
     const QString typeName = type ? QString::fromStdString(*type) : QString();
     if (type) {
         bool known = false;
