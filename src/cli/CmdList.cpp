@@ -65,7 +65,7 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
                                 : CollectTypeList(analysis.scope, typeName, settings, stop);
     std::string line;
     for (const TFoldInfo *f : files) {
-        line = analysis.engine->FullName(f);
+        line = LineField(analysis.engine->FullName(f));
         char tail[80];
         std::snprintf(tail, sizeof tail, "\t%.0f\t", f->cSize);
         line += tail;

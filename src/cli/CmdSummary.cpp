@@ -16,9 +16,10 @@ std::string Num(double v)
     return text;
 }
 
+// A text that comes from names (types, ranges, owners), kept to its field.
 std::string Text(const QString &s)
 {
-    return s.toStdString();
+    return LineField(s.toStdString());
 }
 
 // One tab-separated line per row.
@@ -84,43 +85,44 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     PageRows pageRows;
     const TSummaryRows rows = pageRows.Fill(*kind, analysis.scope, basis, choice, settings, *column, *order,
                                             analysis.engine->Terminated);
-    std::visit(
-        Overloaded{
-            [&](const std::vector<const TExtInfo *> &list) {
-                for (const TExtInfo *r : list)
-                    Line(out, {r->Ext, Text(r->sType), Counts(TSummaryCounts{r->Files, r->Size, r->ASize})});
-            },
-            [&](const std::vector<const TAttrInfo *> &list) {
-                for (const TAttrInfo *r : list)
-                    Line(out, {Text(r->Attr), Counts(*r)});
-            },
-            [&](const std::vector<const TSizeInfo *> &list) {
-                for (const TSizeInfo *r : list)
-                    Line(out, {std::to_string(r->SrNo), Text(r->SizeRange), Counts(*r)});
-            },
-            [&](const std::vector<const TDateInfo *> &list) {
-                for (const TDateInfo *r : list)
-                    Line(out, {std::to_string(r->SrNo), Text(r->DateRange), Counts(*r)});
-            },
-            [&](const std::vector<const TTimeInfo *> &list) {
-                for (const TTimeInfo *r : list)
-                    Line(out, {std::to_string(r->SrNo), Text(r->TimeRange), Counts(*r)});
-            },
-            [&](const std::vector<const TOwnerInfo *> &list) {
-                for (const TOwnerInfo *r : list)
-                    Line(out, {Text(r->sOwner), Text(r->sDomain), Counts(*r)});
-            },
-            [&](const std::vector<const TSpInfo *> &list) {
-                for (const TSpInfo *r : list)
-                    Line(out, {Text(r->sType), Counts(*r)});
-            },
-            [&](const std::vector<const TAllFoldInfo *> &list) {
-                for (const TAllFoldInfo *r : list)
-                    Line(out, {r->sPath, r->sName, std::to_string(r->Files), std::to_string(r->Folders),
-                               Num(r->Size), Num(r->ASize), DayText(r->LMDate)});
-            },
-        },
-        rows);
+    std::visit(Overloaded{
+                   [&](const std::vector<const TExtInfo *> &list) {
+                       for (const TExtInfo *r : list)
+                           Line(out, {LineField(r->Ext), Text(r->sType),
+                                      Counts(TSummaryCounts{r->Files, r->Size, r->ASize})});
+                   },
+                   [&](const std::vector<const TAttrInfo *> &list) {
+                       for (const TAttrInfo *r : list)
+                           Line(out, {Text(r->Attr), Counts(*r)});
+                   },
+                   [&](const std::vector<const TSizeInfo *> &list) {
+                       for (const TSizeInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->SizeRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TDateInfo *> &list) {
+                       for (const TDateInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->DateRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TTimeInfo *> &list) {
+                       for (const TTimeInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->TimeRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TOwnerInfo *> &list) {
+                       for (const TOwnerInfo *r : list)
+                           Line(out, {Text(r->sOwner), Text(r->sDomain), Counts(*r)});
+                   },
+                   [&](const std::vector<const TSpInfo *> &list) {
+                       for (const TSpInfo *r : list)
+                           Line(out, {Text(r->sType), Counts(*r)});
+                   },
+                   [&](const std::vector<const TAllFoldInfo *> &list) {
+                       for (const TAllFoldInfo *r : list)
+                           Line(out, {LineField(r->sPath), LineField(r->sName), std::to_string(r->Files),
+                                      std::to_string(r->Folders), Num(r->Size), Num(r->ASize),
+                                      DayText(r->LMDate)});
+                   },
+               },
+               rows);
     return kExitOk;
 }
 
