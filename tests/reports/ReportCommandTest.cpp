@@ -222,6 +222,9 @@ TEST_F(ReportCommand, BadArgumentsAndTargets)
         {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("folder.csv")},
          cli::kExitFailed,
          "Cannot write the report"},
+        {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("folder.csv/")},
+         cli::kExitFailed,
+         "Cannot write the report"},
     };
     for (const auto &c : cases) {
         const CliRun r = RunCli(c.args);
@@ -229,6 +232,7 @@ TEST_F(ReportCommand, BadArgumentsAndTargets)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(Exists(Out("x.csv")));
+    EXPECT_FALSE(Exists(Out("folder.csv/.csv")));
     EXPECT_TRUE(Exists(Out("keep.html")));
 }
 
