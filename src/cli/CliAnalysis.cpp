@@ -105,6 +105,20 @@ bool ReadPageChoices(const std::string &basisText, const std::string &foldersTex
     return false;
 }
 
+bool ReadSort(const std::optional<std::string> &sortText, const std::optional<std::string> &orderText,
+              int defaultColumn, int defaultOrder, int &column, int &order, std::ostream &err)
+{
+    const auto c = sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(defaultColumn);
+    const auto o = orderText ? WholeNumber(*orderText, 0, 1) : std::optional<int>(defaultOrder);
+    if (!c || !o) {
+        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+        return false;
+    }
+    column = *c;
+    order = *o;
+    return true;
+}
+
 std::optional<int> WholeNumber(const std::string &text, int low, int high)
 {
     try {

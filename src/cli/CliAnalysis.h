@@ -43,6 +43,12 @@ struct CliAnalysis {
 [[nodiscard]] bool ReadPageChoices(const std::string &basisText, const std::string &foldersText, int &basis,
                                    int &choice, std::ostream &err);
 
+// The sort of a page: --sort COLUMN (0 to 99) and --order 0|1 (ascending, descending), each
+// taking its default when not given. Prints a message and returns false on another text.
+[[nodiscard]] bool ReadSort(const std::optional<std::string> &sortText,
+                            const std::optional<std::string> &orderText, int defaultColumn, int defaultOrder,
+                            int &column, int &order, std::ostream &err);
+
 // A decimal integer in [low, high] that is the whole text; none otherwise.
 [[nodiscard]] std::optional<int> WholeNumber(const std::string &text, int low, int high);
 

@@ -72,14 +72,10 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         return kExitUsage;
     }
     const int slot = SortSlot(*kind);
-    const auto column =
-        sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(Options().iLVSort[slot]);
-    const auto order =
-        orderText ? WholeNumber(*orderText, 0, 1) : std::optional<int>(Options().iLVSortOrder[slot]);
-    if (!order || !column) {
-        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+    int column = 0, order = 0;
+    if (!ReadSort(sortText, orderText, Options().iLVSort[slot], Options().iLVSortOrder[slot], column, order,
+                  err))
         return kExitUsage;
-    }
     TStatsSettings settings = TStatsSettings::FromOptions();
     if (!ApplyNow(now, settings, err))
         return kExitUsage;
@@ -108,8 +104,8 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         written = ExportFilesReport(*format, contents, context, fileName, &error);
     } else {
         PageRows pageRows;
-        const TSummaryRows rows = pageRows.Fill(*kind, scope, basis, choice, settings, *column, *order,
-                                                analysis.engine->Terminated);
+        const TSummaryRows rows =
+            pageRows.Fill(*kind, scope, basis, choice, settings, column, order, analysis.engine->Terminated);
         written = ExportSummaryReport(*format, rows, context, fileName, &error);
     }
     if (!written) {

@@ -53,7 +53,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     const std::string foldersText = reader.Option("folders").value_or("all");
     const auto now = reader.Option("now");
     const auto sortText = reader.Option("sort");
-    const std::string orderText = reader.Option("order").value_or("0");
+    const auto orderText = reader.Option("order");
     const auto path = reader.Positional();
     if (!reader.Finish(err))
         return kExitUsage;
@@ -70,12 +70,9 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     int basis = 0, choice = 0;
     if (!ReadPageChoices(basisText, foldersText, basis, choice, err))
         return kExitUsage;
-    const auto order = WholeNumber(orderText, 0, 1);
-    const auto column = sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(-1);
-    if (!order || !column) {
-        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+    int column = -1, order = 0; // unsorted: the rows in their fill order
+    if (!ReadSort(sortText, orderText, -1, 0, column, order, err))
         return kExitUsage;
-    }
     TStatsSettings settings = TStatsSettings::FromOptions();
     if (!ApplyNow(now, settings, err))
         return kExitUsage;
@@ -83,7 +80,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     if (const int rc = OpenAnalysis(*path, folder, analysis, err); rc != kExitOk)
         return rc;
     PageRows pageRows;
-    const TSummaryRows rows = pageRows.Fill(*kind, analysis.scope, basis, choice, settings, *column, *order,
+    const TSummaryRows rows = pageRows.Fill(*kind, analysis.scope, basis, choice, settings, column, order,
                                             analysis.engine->Terminated);
     std::visit(Overloaded{
                    [&](const std::vector<const TExtInfo *> &list) {
