@@ -71,6 +71,12 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: --sep needs a separator (\",\", \";\", \"Tab\" or any text)\n";
         return kExitUsage;
     }
+    if (*kind == TReportKind::Files && (sortText || orderText)) {
+        // The contents list has no sort of its own here yet: rather refuse than ignore.
+        err << "kestrafold: --sort and --order apply to the summary pages; the Files report lists the folder "
+               "in its analysed order\n";
+        return kExitUsage;
+    }
     const int slot = SortSlot(*kind);
     int column = 0, order = 0;
     if (!ReadSort(sortText, orderText, Options().iLVSort[slot], Options().iLVSortOrder[slot], column, order,
