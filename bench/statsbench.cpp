@@ -1,4 +1,5 @@
-// Times every summary and every file list over a million-file analysis, one at a time.
+// Times every summary and every file list over a million-file analysis, one at a time, and
+// the "Files" and "AllFileFold" reports of its largest folder in each format.
 //
 //   kf_statsbench [TREE]   scans TREE (default /tmp/kfbench/tree-1000000 when it exists),
 //                          otherwise builds a synthetic 1,000,000-file analysis in memory.
@@ -7,12 +8,18 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "engine/TKestrafold.h"
+#include "reports/ContentsRows.h"
+#include "reports/ReportDispatch.h"
 #include "stats/Duplicates.h"
 #include "stats/FileLists.h"
 #include "stats/Summaries.h"
@@ -260,6 +267,45 @@ int main(int argc, char **argv)
     const auto sp = FillSpInfo(root, s, go);
     Time("custom type " + sp[largestRow(sp)].sType.toStdString(), 0,
          [&] { return CollectSpFiles(root, sp[largestRow(sp)].sType, s, go).size(); });
+    std::printf("-- reports of the largest folder%s\n", largest ? "" : ": none");
+    // The reports go to a folder of their own, removed at the end.
+    char outTemplate[] = "/tmp/kf_statsbench-XXXXXX";
+    const char *outPath = mkdtemp(outTemplate);
+    if (largest && outPath) {
+        const QDir out(QString::fromLocal8Bit(outPath));
+        const TSummaryScope scope = FolderScope(engine, largest);
+        TReportContext context;
+        context.sPath = scope.Path();
+        context.now = QDateTime::currentDateTime();
+        const TFileRows contents = ReadContentsRows(scope.List(), &context.iTotSize);
+        const auto folds = FillAllFoldInfo(scope, 0, go);
+        const TSummaryRows foldRows = SummaryRowsOf(folds);
+        for (const TReportFormat format : {TReportFormat::HTML, TReportFormat::CSV, TReportFormat::XML}) {
+            const QString word = ReportFormatWord(format);
+            // The count shown is the bytes written: a failed write shows 0.
+            auto report = [&](const QString &name, auto write) {
+                const QString file = out.filePath(name + QLatin1Char('.') + word);
+                QString error;
+                if (!write(file, &error))
+                    std::printf("  %s\n", error.toStdString().c_str());
+                return static_cast<size_t>(QFileInfo(file).size());
+            };
+            Time("Files report " + word.toStdString() + " (" + std::to_string(contents.size()) + " rows)", 0,
+                 [&] {
+                     return report(QStringLiteral("files"), [&](const QString &file, QString *error) {
+                         return ExportFilesReport(format, contents, context, file, error);
+                     });
+                 });
+            Time("AllFileFold report " + word.toStdString() + " (" + std::to_string(folds.size()) + " rows)",
+                 0, [&] {
+                     return report(QStringLiteral("folders"), [&](const QString &file, QString *error) {
+                         return ExportSummaryReport(format, foldRows, context, file, error);
+                     });
+                 });
+        }
+    }
+    if (outPath)
+        QDir(QString::fromLocal8Bit(outPath)).removeRecursively();
     std::printf("%s\n", gSlow ? "some operations missed their goal" : "every operation met its goal");
     return 0;
 }

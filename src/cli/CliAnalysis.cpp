@@ -79,6 +79,59 @@ std::optional<double> ParseNow(const std::string &text)
     return days + dt.time().msecsSinceStartOfDay() / 86400000.0;
 }
 
+bool ApplyNow(const std::optional<std::string> &now, TStatsSettings &settings, std::ostream &err)
+{
+    if (!now)
+        return true;
+    const auto day = ParseNow(*now);
+    if (!day) {
+        err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
+            << "\")\n";
+        return false;
+    }
+    settings.dNow = *day;
+    return true;
+}
+
+bool ReadPageChoices(const std::string &basisText, const std::string &foldersText, int &basis, int &choice,
+                     std::ostream &err)
+{
+    basis = basisText == "created" ? 0 : basisText == "modified" ? 1 : basisText == "accessed" ? 2 : -1;
+    choice = foldersText == "all" ? 0 : foldersText == "empty" ? 1 : foldersText == "nonempty" ? 2 : -1;
+    if (basis >= 0 && choice >= 0)
+        return true;
+    err << "kestrafold: --basis takes created, modified or accessed; --folders takes all, empty or "
+           "nonempty\n";
+    return false;
+}
+
+bool ReadSort(const std::optional<std::string> &sortText, const std::optional<std::string> &orderText,
+              int defaultColumn, int defaultOrder, int &column, int &order, std::ostream &err)
+{
+    const auto c = sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(defaultColumn);
+    const auto o = orderText ? WholeNumber(*orderText, 0, 1) : std::optional<int>(defaultOrder);
+    if (!c || !o) {
+        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+        return false;
+    }
+    column = *c;
+    order = *o;
+    return true;
+}
+
+std::optional<int> WholeNumber(const std::string &text, int low, int high)
+{
+    try {
+        size_t used = 0;
+        const int v = std::stoi(text, &used);
+        if (used == text.size() && v >= low && v <= high)
+            return v;
+    } catch (...) {
+        // not a number, or out of int's range
+    }
+    return std::nullopt;
+}
+
 std::string DayText(double day)
 {
     const TDayParts p = SplitDay(day);

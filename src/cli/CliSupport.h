@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <QString>
 
@@ -39,6 +40,11 @@ private:
 [[nodiscard]] std::string CheckedFolderPath(const std::string &path, std::string &message);
 
 [[nodiscard]] bool IsSizeUnit(const std::string &unit);
+
+// A name or path as one field of a tab-separated output line: a backslash, TAB, LF, CR and the
+// other control characters as C escapes (\\, \t, \n, \r, \xHH), so that every record stays on
+// its line and every field between its tabs; all other bytes, UTF-8 or not, unchanged.
+[[nodiscard]] std::string LineField(std::string_view bytes);
 
 // The summary `scan` and `load` print.
 void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::duration<double> elapsed,

@@ -39,15 +39,8 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
         }
     }
     TStatsSettings settings = TStatsSettings::FromOptions();
-    if (now) {
-        const auto day = ParseNow(*now);
-        if (!day) {
-            err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
-                << "\")\n";
-            return kExitUsage;
-        }
-        settings.dNow = *day;
-    }
+    if (!ApplyNow(now, settings, err))
+        return kExitUsage;
     const QString typeName = type ? QString::fromStdString(*type) : QString();
     if (type) {
         bool known = false;
@@ -72,7 +65,7 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
                                 : CollectTypeList(analysis.scope, typeName, settings, stop);
     std::string line;
     for (const TFoldInfo *f : files) {
-        line = analysis.engine->FullName(f);
+        line = LineField(analysis.engine->FullName(f));
         char tail[80];
         std::snprintf(tail, sizeof tail, "\t%.0f\t", f->cSize);
         line += tail;

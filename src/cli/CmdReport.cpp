@@ -1,123 +1,16 @@
-#include <sys/stat.h>
-
 #include <QFile>
 
 #include "cli/CliAnalysis.h"
 #include "cli/CliSupport.h"
+#include "cli/PageRows.h"
 #include "common/TOptions.h"
 #include "common/Timestamp.h"
 #include "reports/ContentsRows.h"
 #include "reports/ReportDispatch.h"
-#include "stats/Summaries.h"
-#include "stats/SummarySort.h"
 
 namespace kf::cli {
 
 namespace {
-
-std::optional<int> WholeNumber(const std::string &text, int low, int high)
-{
-    try {
-        size_t used = 0;
-        const int v = std::stoi(text, &used);
-        if (used == text.size() && v >= low && v <= high)
-            return v;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// A saved analysis (a file) is loaded, a folder analysed; then --folder picks the scope.
-int OpenReportAnalysis(const std::string &path, const std::optional<std::string> &folder, CliAnalysis &out,
-                       std::ostream &err)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return OpenAnalysis(path, folder, out, err);
-    out.engine = std::make_unique<TKestrafold>();
-    std::string message;
-    if (out.engine->LoadFromFile(path, message) != TLoadResult::Loaded) {
-        err << "kestrafold: " << (message.empty() ? "loading \"" + path + "\" was stopped" : message) << "\n";
-        return kExitFailed;
-    }
-    if (!message.empty())
-        err << "kestrafold: " << message << "\n";
-    out.scope = AnalysisScope(*out.engine);
-    if (!folder)
-        return kExitOk;
-    const std::string root = out.engine->sDrive;
-    std::string relative = *folder;
-    if (!relative.empty() && relative.front() == '/') {
-        const std::string withSlash = relative.back() == '/' ? relative : relative + "/";
-        if (withSlash.compare(0, root.size(), root) != 0) {
-            err << "kestrafold: --folder \"" << *folder << "\" is not inside the analysed folder " << root
-                << "\n";
-            return kExitUsage;
-        }
-        relative = withSlash.substr(root.size());
-    }
-    if (relative.empty() || relative == "/" || relative == ".")
-        return kExitOk;
-    TFoldInfo *found = FindFolder(*out.engine, relative);
-    if (!found) {
-        err << "kestrafold: --folder \"" << *folder << "\": no such folder in the analysis of " << root
-            << "\n";
-        return kExitFailed;
-    }
-    out.scope = FolderScope(*out.engine, found);
-    return kExitOk;
-}
-
-// The rows of a summary page, filled and sorted as the page shows them.
-template <class Row> TSummaryRows Sorted(std::vector<Row> &rows, int column, int order)
-{
-    SortRows(rows, column, order);
-    return SummaryRowsOf(rows);
-}
-
-// The rows of every page kept alive while the report is written.
-struct PageRows {
-    std::vector<TExtInfo> ext;
-    std::vector<TAttrInfo> attr;
-    std::vector<TSizeInfo> size;
-    std::vector<TDateInfo> date;
-    std::vector<TTimeInfo> time;
-    std::vector<TOwnerInfo> owner;
-    std::vector<TSpInfo> sp;
-    std::vector<TAllFoldInfo> fold;
-};
-
-TSummaryRows FillPage(TReportKind kind, const TSummaryScope &scope, int basis, int choice,
-                      const TStatsSettings &settings, int column, int order, const std::atomic<bool> &stop,
-                      PageRows &rows)
-{
-    switch (kind) {
-    case TReportKind::FileTypes:
-        rows.ext = FillExtInfo(scope, stop);
-        return Sorted(rows.ext, column, order);
-    case TReportKind::Attribute:
-        rows.attr = FillAttrInfo(scope, stop);
-        return Sorted(rows.attr, column, order);
-    case TReportKind::Size:
-        rows.size = FillSizeInfo(scope, stop);
-        return Sorted(rows.size, column, order);
-    case TReportKind::Date:
-        rows.date = FillDateInfo(scope, basis, settings, stop);
-        return Sorted(rows.date, column, order);
-    case TReportKind::Time:
-        rows.time = FillTimeInfo(scope, basis, stop);
-        return Sorted(rows.time, column, order);
-    case TReportKind::Owner:
-        rows.owner = FillOwnerInfo(scope, stop);
-        return Sorted(rows.owner, column, order);
-    case TReportKind::Sp:
-        rows.sp = FillSpInfo(scope, settings, stop);
-        return Sorted(rows.sp, column, order);
-    default:
-        rows.fold = FillAllFoldInfo(scope, choice, stop);
-        return Sorted(rows.fold, column, order);
-    }
-}
 
 // The page's index in the stored sort settings (1 the contents list, 2 to 9 the summaries).
 int SortSlot(TReportKind kind)
@@ -167,19 +60,9 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: report needs -o FILE, the report to write\n";
         return kExitUsage;
     }
-    const int basis = basisText == "created"    ? 0
-                      : basisText == "modified" ? 1
-                      : basisText == "accessed" ? 2
-                                                : -1;
-    const int choice = foldersText == "all"        ? 0
-                       : foldersText == "empty"    ? 1
-                       : foldersText == "nonempty" ? 2
-                                                   : -1;
-    if (basis < 0 || choice < 0) {
-        err << "kestrafold: --basis takes created, modified or accessed; --folders takes all, empty or "
-               "nonempty\n";
+    int basis = 0, choice = 0;
+    if (!ReadPageChoices(basisText, foldersText, basis, choice, err))
         return kExitUsage;
-    }
     if (unit && !IsSizeUnit(*unit)) {
         err << "kestrafold: --unit must be one of B, KB, MB, GB, GEN (not \"" << *unit << "\")\n";
         return kExitUsage;
@@ -188,28 +71,23 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: --sep needs a separator (\",\", \";\", \"Tab\" or any text)\n";
         return kExitUsage;
     }
-    const int slot = SortSlot(*kind);
-    const auto column =
-        sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(Options().iLVSort[slot]);
-    const auto order =
-        orderText ? WholeNumber(*orderText, 0, 1) : std::optional<int>(Options().iLVSortOrder[slot]);
-    if (!order || !column) {
-        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+    if (*kind == TReportKind::Files && (sortText || orderText)) {
+        // The contents list has no sort of its own here yet: rather refuse than ignore.
+        err << "kestrafold: --sort and --order apply to the summary pages; the Files report lists the folder "
+               "in its analysed order\n";
         return kExitUsage;
     }
+    const int slot = SortSlot(*kind);
+    int column = 0, order = 0;
+    if (!ReadSort(sortText, orderText, Options().iLVSort[slot], Options().iLVSortOrder[slot], column, order,
+                  err))
+        return kExitUsage;
     TStatsSettings settings = TStatsSettings::FromOptions();
-    if (now) {
-        const auto day = ParseNow(*now);
-        if (!day) {
-            err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
-                << "\")\n";
-            return kExitUsage;
-        }
-        settings.dNow = *day;
-    }
+    if (!ApplyNow(now, settings, err))
+        return kExitUsage;
 
     CliAnalysis analysis;
-    if (const int rc = OpenReportAnalysis(*path, folder, analysis, err); rc != kExitOk)
+    if (const int rc = OpenAnalysis(*path, folder, analysis, err); rc != kExitOk)
         return rc;
     const TSummaryScope &scope = analysis.scope;
 
@@ -232,8 +110,8 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
         written = ExportFilesReport(*format, contents, context, fileName, &error);
     } else {
         PageRows pageRows;
-        const TSummaryRows rows = FillPage(*kind, scope, basis, choice, settings, *column, *order,
-                                           analysis.engine->Terminated, pageRows);
+        const TSummaryRows rows =
+            pageRows.Fill(*kind, scope, basis, choice, settings, column, order, analysis.engine->Terminated);
         written = ExportSummaryReport(*format, rows, context, fileName, &error);
     }
     if (!written) {

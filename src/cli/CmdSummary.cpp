@@ -2,8 +2,8 @@
 
 #include "cli/CliAnalysis.h"
 #include "cli/CliSupport.h"
-#include "stats/Summaries.h"
-#include "stats/SummarySort.h"
+#include "cli/PageRows.h"
+#include "reports/Overloaded.h"
 
 namespace kf::cli {
 
@@ -16,9 +16,10 @@ std::string Num(double v)
     return text;
 }
 
+// A text that comes from names (types, ranges, owners), kept to its field.
 std::string Text(const QString &s)
 {
-    return s.toStdString();
+    return LineField(s.toStdString());
 }
 
 // One tab-separated line per row.
@@ -41,24 +42,6 @@ std::string Counts(const TSummaryCounts &r)
     return std::to_string(r.Files) + "\t" + Num(r.Size) + "\t" + Num(r.ASize);
 }
 
-template <class Row> void Sort(std::vector<Row> &rows, int column, int order)
-{
-    if (column >= 0)
-        SortRows(rows, column, order);
-}
-
-std::optional<int> WholeNumber(const std::string &text, int low, int high)
-{
-    try {
-        size_t used = 0;
-        const int v = std::stoi(text, &used);
-        if (used == text.size() && v >= low && v <= high)
-            return v;
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
@@ -70,7 +53,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     const std::string foldersText = reader.Option("folders").value_or("all");
     const auto now = reader.Option("now");
     const auto sortText = reader.Option("sort");
-    const std::string orderText = reader.Option("order").value_or("0");
+    const auto orderText = reader.Option("order");
     const auto path = reader.Positional();
     if (!reader.Finish(err))
         return kExitUsage;
@@ -78,116 +61,65 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
         err << "kestrafold: summary needs a folder to analyse or a saved analysis (.mxf)\n";
         return kExitUsage;
     }
-    static const char *const kPages[] = {"FileTypes", "Attribute", "Size", "Date",
-                                         "Time",      "Owner",     "Sp",   "AllFileFold"};
-    int pageIndex = -1;
-    for (int i = 0; page && i < 8; ++i)
-        if (*page == kPages[i])
-            pageIndex = i;
-    if (pageIndex < 0) {
+    const auto kind = page ? ReportKindOfKeyword(QString::fromStdString(*page)) : std::nullopt;
+    if (!kind || *kind == TReportKind::Files) {
         err << "kestrafold: summary needs --page FileTypes, Attribute, Size, Date, Time, Owner, Sp or "
                "AllFileFold\n";
         return kExitUsage;
     }
-    int basis = -1;
-    if (basisText == "created")
-        basis = 0;
-    else if (basisText == "modified")
-        basis = 1;
-    else if (basisText == "accessed")
-        basis = 2;
-    int choice = -1;
-    if (foldersText == "all")
-        choice = 0;
-    else if (foldersText == "empty")
-        choice = 1;
-    else if (foldersText == "nonempty")
-        choice = 2;
-    if (basis < 0 || choice < 0) {
-        err << "kestrafold: --basis takes created, modified or accessed; --folders takes all, empty or "
-               "nonempty\n";
+    int basis = 0, choice = 0;
+    if (!ReadPageChoices(basisText, foldersText, basis, choice, err))
         return kExitUsage;
-    }
-    const auto order = WholeNumber(orderText, 0, 1);
-    const auto column = sortText ? WholeNumber(*sortText, 0, 99) : std::optional<int>(-1);
-    if (!order || !column) {
-        err << "kestrafold: --sort takes a column number and --order 0 (ascending) or 1 (descending)\n";
+    int column = -1, order = 0; // unsorted: the rows in their fill order
+    if (!ReadSort(sortText, orderText, -1, 0, column, order, err))
         return kExitUsage;
-    }
     TStatsSettings settings = TStatsSettings::FromOptions();
-    if (now) {
-        const auto day = ParseNow(*now);
-        if (!day) {
-            err << "kestrafold: --now takes a local date and time such as 2026-01-31T12:00 (not \"" << *now
-                << "\")\n";
-            return kExitUsage;
-        }
-        settings.dNow = *day;
-    }
+    if (!ApplyNow(now, settings, err))
+        return kExitUsage;
     CliAnalysis analysis;
     if (const int rc = OpenAnalysis(*path, folder, analysis, err); rc != kExitOk)
         return rc;
-    const TSummaryScope &scope = analysis.scope;
-    const std::atomic<bool> &stop = analysis.engine->Terminated;
-    switch (pageIndex) {
-    case 0: {
-        auto rows = FillExtInfo(scope, stop);
-        Sort(rows, *column, *order);
-        for (const TExtInfo &r : rows)
-            Line(out, {r.Ext, Text(r.sType), Counts(TSummaryCounts{r.Files, r.Size, r.ASize})});
-        break;
-    }
-    case 1: {
-        auto rows = FillAttrInfo(scope, stop);
-        Sort(rows, *column, *order);
-        for (const TAttrInfo &r : rows)
-            Line(out, {Text(r.Attr), Counts(r)});
-        break;
-    }
-    case 2: {
-        auto rows = FillSizeInfo(scope, stop);
-        Sort(rows, *column, *order);
-        for (const TSizeInfo &r : rows)
-            Line(out, {std::to_string(r.SrNo), Text(r.SizeRange), Counts(r)});
-        break;
-    }
-    case 3: {
-        auto rows = FillDateInfo(scope, basis, settings, stop);
-        Sort(rows, *column, *order);
-        for (const TDateInfo &r : rows)
-            Line(out, {std::to_string(r.SrNo), Text(r.DateRange), Counts(r)});
-        break;
-    }
-    case 4: {
-        auto rows = FillTimeInfo(scope, basis, stop);
-        Sort(rows, *column, *order);
-        for (const TTimeInfo &r : rows)
-            Line(out, {std::to_string(r.SrNo), Text(r.TimeRange), Counts(r)});
-        break;
-    }
-    case 5: {
-        auto rows = FillOwnerInfo(scope, stop);
-        Sort(rows, *column, *order);
-        for (const TOwnerInfo &r : rows)
-            Line(out, {Text(r.sOwner), Text(r.sDomain), Counts(r)});
-        break;
-    }
-    case 6: {
-        auto rows = FillSpInfo(scope, settings, stop);
-        Sort(rows, *column, *order);
-        for (const TSpInfo &r : rows)
-            Line(out, {Text(r.sType), Counts(r)});
-        break;
-    }
-    case 7: {
-        auto rows = FillAllFoldInfo(scope, choice, stop);
-        Sort(rows, *column, *order);
-        for (const TAllFoldInfo &r : rows)
-            Line(out, {r.sPath, r.sName, std::to_string(r.Files), std::to_string(r.Folders), Num(r.Size),
-                       Num(r.ASize), DayText(r.LMDate)});
-        break;
-    }
-    }
+    PageRows pageRows;
+    const TSummaryRows rows = pageRows.Fill(*kind, analysis.scope, basis, choice, settings, column, order,
+                                            analysis.engine->Terminated);
+    std::visit(Overloaded{
+                   [&](const std::vector<const TExtInfo *> &list) {
+                       for (const TExtInfo *r : list)
+                           Line(out, {LineField(r->Ext), Text(r->sType),
+                                      Counts(TSummaryCounts{r->Files, r->Size, r->ASize})});
+                   },
+                   [&](const std::vector<const TAttrInfo *> &list) {
+                       for (const TAttrInfo *r : list)
+                           Line(out, {Text(r->Attr), Counts(*r)});
+                   },
+                   [&](const std::vector<const TSizeInfo *> &list) {
+                       for (const TSizeInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->SizeRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TDateInfo *> &list) {
+                       for (const TDateInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->DateRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TTimeInfo *> &list) {
+                       for (const TTimeInfo *r : list)
+                           Line(out, {std::to_string(r->SrNo), Text(r->TimeRange), Counts(*r)});
+                   },
+                   [&](const std::vector<const TOwnerInfo *> &list) {
+                       for (const TOwnerInfo *r : list)
+                           Line(out, {Text(r->sOwner), Text(r->sDomain), Counts(*r)});
+                   },
+                   [&](const std::vector<const TSpInfo *> &list) {
+                       for (const TSpInfo *r : list)
+                           Line(out, {Text(r->sType), Counts(*r)});
+                   },
+                   [&](const std::vector<const TAllFoldInfo *> &list) {
+                       for (const TAllFoldInfo *r : list)
+                           Line(out, {LineField(r->sPath), LineField(r->sName), std::to_string(r->Files),
+                                      std::to_string(r->Folders), Num(r->Size), Num(r->ASize),
+                                      DayText(r->LMDate)});
+                   },
+               },
+               rows);
     return kExitOk;
 }
 

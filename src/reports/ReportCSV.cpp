@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/TextHelpers.h"
 #include "reports/Overloaded.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportText.h"
 
@@ -34,60 +34,8 @@ constexpr const char *kFilesTitles[kFilesColumnCount] = {
     "Name", "Percent",       "Size",       "Size on Disk", "Folders",       "Files",
     "Type", "Last Modified", "Attributes", "Created Date", "Last Accessed", "DOS Name"};
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
-{
-    switch (column) {
-    case kColName:
-        return ReportName(r.sName());
-    case kColPercent:
-        return PercentText(r.fPercent, u"########0.00 %");
-    case kColSize:
-        return ReportSize(context, r.cSize);
-    case kColSizeOnDisk:
-        return ReportSize(context, r.cASize);
-    case kColFolders:
-        return QString::number(r.cFolders());
-    case kColFiles:
-        return QString::number(r.cFiles());
-    case kColType:
-        return r.sType();
-    case kColLastModified:
-        return TimestampText(r.LMDate);
-    case kColAttributes:
-        return AttrLetters(r.iAttr);
-    case kColCreated:
-        return TimestampText(r.CreaDate);
-    case kColLastAccessed:
-        return TimestampText(r.LADate);
-    default:
-        return {}; // DOS Name: no short names on this system
-    }
-}
-
 constexpr const char *kAllFoldTitles[kAllFoldColumnCount] = {
     "Name", "Path", "Percent", "Size", "Size on Disk", "Files", "Folders", "Last Modified"};
-
-QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context)
-{
-    switch (column) {
-    case kAfName:
-        return ReportName(r.sName);
-    case kAfPath:
-        return ReportName(r.sPath);
-    case kAfPercent:
-        return PercentText(SharePercent(r.Size, context.iTotSize), u"#######0.00 %");
-    case kAfSize:
-        return ReportSize(context, r.Size);
-    case kAfSizeOnDisk:
-        return ReportSize(context, r.ASize);
-    case kAfFiles:
-        return QString::number(r.Files);
-    case kAfFolders:
-        return QString::number(r.Folders);
-    default:
-        return TimestampText(r.LMDate);
-    }
-}
 
 QString Count(const TSummaryCounts &row)
 {
@@ -117,7 +65,7 @@ QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context)
         QStringList fields;
         for (int c = 0; c < kFilesColumnCount; ++c)
             if (shown[c])
-                fields << FilesValue(c, *r, context);
+                fields << FilesCellText(c, *r, context, u"########0.00 %");
         lines << CsvLine(fields, sep);
     }
     // Totals for the first six columns only; the later ones add nothing.
@@ -206,7 +154,7 @@ QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &cont
                     QStringList fields;
                     for (int c = 0; c < kAllFoldColumnCount; ++c)
                         if (shown[c])
-                            fields << AllFoldValue(c, *r, context);
+                            fields << AllFoldCellText(c, *r, context, u"#######0.00 %");
                     lines << CsvLine(fields, sep);
                 }
             },

@@ -10,7 +10,10 @@ namespace kf {
 
 QString ReportFileName(const QString &chosen, TReportFormat format)
 {
-    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() || chosen.endsWith(QLatin1Char('.')))
+    // A name ending with "/" names a folder, not a file to give an extension to: the writer is
+    // left to refuse it rather than write a hidden ".csv" inside.
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() || chosen.endsWith(QLatin1Char('.')) ||
+        chosen.endsWith(QLatin1Char('/')))
         return chosen;
     return chosen + QLatin1Char('.') + ReportFormatWord(format);
 }

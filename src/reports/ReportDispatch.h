@@ -10,7 +10,7 @@
 namespace kf {
 
 // The file a report goes to: a chosen name without an extension gets "." and the format's word
-// ("report" becomes "report.csv"); a name with any extension stays as it is.
+// ("report" becomes "report.csv"); a name with any extension, or ending with "/", stays as it is.
 [[nodiscard]] QString ReportFileName(const QString &chosen, TReportFormat format);
 
 // The "Files" writer of the format (folder contents rows) and the summary writer of the format

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "common/TextHelpers.h"
 #include "reports/Overloaded.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportText.h"
 
@@ -70,36 +70,6 @@ constexpr FilesColumn kFilesColumns[kFilesColumnCount] = {
     {"<Td>DOS Name</Td>", "<TD align=\"right\">"},
 };
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
-{
-    switch (column) {
-    case kColName:
-        return Text(r.sName());
-    case kColPercent:
-        return PercentText(r.fPercent, u"###########0.00 %");
-    case kColSize:
-        return Text(ReportSize(context, r.cSize));
-    case kColSizeOnDisk:
-        return Text(ReportSize(context, r.cASize));
-    case kColFolders:
-        return QString::number(r.cFolders());
-    case kColFiles:
-        return QString::number(r.cFiles());
-    case kColType:
-        return Text(r.sType());
-    case kColLastModified:
-        return Text(TimestampText(r.LMDate));
-    case kColAttributes:
-        return AttrLetters(r.iAttr);
-    case kColCreated:
-        return Text(TimestampText(r.CreaDate));
-    case kColLastAccessed:
-        return Text(TimestampText(r.LADate));
-    default:
-        return {}; // DOS Name: no short names on this system
-    }
-}
-
 // The all-folders list's columns: header cell and data cell opening.
 constexpr FilesColumn kAllFoldColumns[kAllFoldColumnCount] = {
     {"<Td width=\"250\">Name</Td>", "<TD>"},
@@ -132,32 +102,7 @@ void AllFoldSection(const std::vector<const TAllFoldInfo *> &rows, const TReport
         for (int c = 0; c < kAllFoldColumnCount; ++c) {
             if (!shown[c])
                 continue;
-            QString value;
-            switch (c) {
-            case kAfName:
-                value = Text(r->sName);
-                break;
-            case kAfPath:
-                value = Text(r->sPath);
-                break;
-            case kAfPercent:
-                value = PercentText(SharePercent(r->Size, context.iTotSize), u"######0.00 %");
-                break;
-            case kAfSize:
-                value = Text(ReportSize(context, r->Size));
-                break;
-            case kAfSizeOnDisk:
-                value = Text(ReportSize(context, r->ASize));
-                break;
-            case kAfFiles:
-                value = QString::number(r->Files);
-                break;
-            case kAfFolders:
-                value = QString::number(r->Folders);
-                break;
-            default:
-                value = Text(TimestampText(r->LMDate));
-            }
+            const QString value = Text(AllFoldCellText(c, *r, context, u"######0.00 %"));
             line += Cell(QLatin1String(kAllFoldColumns[c].opening), value);
         }
         lines << line + QStringLiteral("</TR>");
@@ -244,7 +189,8 @@ QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
         QString line = QStringLiteral("<TR>");
         for (int c = 0; c < kFilesColumnCount; ++c)
             if (shown[c])
-                line += Cell(QLatin1String(kFilesColumns[c].opening), FilesValue(c, *r, context));
+                line += Cell(QLatin1String(kFilesColumns[c].opening),
+                             Text(FilesCellText(c, *r, context, u"###########0.00 %")));
         lines << line + QStringLiteral("</TR>");
     }
     QString totals = QStringLiteral("<TR bgcolor=\"#cccccc\">");

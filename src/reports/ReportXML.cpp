@@ -1,7 +1,7 @@
 #include "reports/ReportXML.h"
 
-#include "common/TextHelpers.h"
 #include "reports/Overloaded.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportFile.h"
 #include "reports/ReportText.h"
 
@@ -46,56 +46,8 @@ constexpr const char *kFilesElements[kFilesColumnCount] = {
     "Name",         "",           "Size",        "SizeOnDisk",   "Folders", "Files", "Type",
     "ModifiedDate", "Attributes", "CreatedDate", "LastAccessed", "DOSName"};
 
-QString FilesValue(int column, const TFoldInfo &r, const TReportContext &context)
-{
-    switch (column) {
-    case kColName:
-        return ReportName(r.sName());
-    case kColSize:
-        return ReportSize(context, r.cSize);
-    case kColSizeOnDisk:
-        return ReportSize(context, r.cASize);
-    case kColFolders:
-        return QString::number(r.cFolders());
-    case kColFiles:
-        return QString::number(r.cFiles());
-    case kColType:
-        return r.sType();
-    case kColLastModified:
-        return TimestampText(r.LMDate);
-    case kColAttributes:
-        return AttrLetters(r.iAttr);
-    case kColCreated:
-        return TimestampText(r.CreaDate);
-    case kColLastAccessed:
-        return TimestampText(r.LADate);
-    default:
-        return {}; // DOS Name: no short names on this system
-    }
-}
-
 constexpr const char *kAllFoldElements[kAllFoldColumnCount] = {
     "Name", "Path", "", "Size", "SizeOnDisk", "NoOfFiles", "NoOfFolders", "ModifiedDate"};
-
-QString AllFoldValue(int column, const TAllFoldInfo &r, const TReportContext &context)
-{
-    switch (column) {
-    case kAfName:
-        return ReportName(r.sName);
-    case kAfPath:
-        return ReportName(r.sPath);
-    case kAfSize:
-        return ReportSize(context, r.Size);
-    case kAfSizeOnDisk:
-        return ReportSize(context, r.ASize);
-    case kAfFiles:
-        return QString::number(r.Files);
-    case kAfFolders:
-        return QString::number(r.Folders);
-    default:
-        return TimestampText(r.LMDate);
-    }
-}
 
 } // namespace
 
@@ -106,7 +58,7 @@ QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context)
         QString children;
         for (int c = 0; c < kFilesColumnCount; ++c)
             if (context.filesColumns[c] && c != kColPercent)
-                children += Element(kFilesElements[c], FilesValue(c, *r, context));
+                children += Element(kFilesElements[c], FilesCellText(c, *r, context, {}));
         lines << RowLine("Detail", children);
     }
     Finish(lines, "Details");
@@ -123,54 +75,54 @@ QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &cont
         for (const auto *r : list)
             lines << RowLine(rowName, key(*r) + Counts(*r, context));
     };
-    std::visit(Overloaded{
-                   [&](const std::vector<const TExtInfo *> &list) {
-                       section = "FileTypes";
-                       lines = Start(context, section);
-                       for (const TExtInfo *r : list) {
-                           const QString name =
-                               r->sType.trimmed().isEmpty() ? QStringLiteral("No Type") : r->sType;
-                           lines << RowLine("FileType", Element("Name", name) +
-                                                            Counts({r->Files, r->Size, r->ASize}, context));
-                       }
-                   },
-                   [&](const std::vector<const TAttrInfo *> &list) {
-                       simple("Attributes", "Attribute", list,
-                              [](const TAttrInfo &r) { return Element("Name", r.Attr); });
-                   },
-                   [&](const std::vector<const TSizeInfo *> &list) {
-                       simple("FSizes", "FSize", list,
-                              [](const TSizeInfo &r) { return Element("Name", r.SizeRange); });
-                   },
-                   [&](const std::vector<const TDateInfo *> &list) {
-                       simple("Dates", "Date", list,
-                              [](const TDateInfo &r) { return Element("Name", r.DateRange); });
-                   },
-                   [&](const std::vector<const TTimeInfo *> &list) {
-                       simple("Times", "Time", list,
-                              [](const TTimeInfo &r) { return Element("Name", r.TimeRange); });
-                   },
-                   [&](const std::vector<const TOwnerInfo *> &list) {
-                       simple("Owners", "Owner", list, [](const TOwnerInfo &r) {
-                           return Element("Name", r.sOwner) + Element("Domain", r.sDomain);
-                       });
-                   },
-                   [&](const std::vector<const TSpInfo *> &list) {
-                       simple("Spl", "Spe", list, [](const TSpInfo &r) { return Element("Type", r.sType); });
-                   },
-                   [&](const std::vector<const TAllFoldInfo *> &list) {
-                       section = "AllFoldSub";
-                       lines = Start(context, section);
-                       for (const TAllFoldInfo *r : list) {
-                           QString children;
-                           for (int c = 0; c < kAllFoldColumnCount; ++c)
-                               if (context.allFoldColumns[c] && c != kAfPercent)
-                                   children += Element(kAllFoldElements[c], AllFoldValue(c, *r, context));
-                           lines << RowLine("Fold", children);
-                       }
-                   },
-               },
-               rows);
+    std::visit(
+        Overloaded{
+            [&](const std::vector<const TExtInfo *> &list) {
+                section = "FileTypes";
+                lines = Start(context, section);
+                for (const TExtInfo *r : list) {
+                    const QString name = r->sType.trimmed().isEmpty() ? QStringLiteral("No Type") : r->sType;
+                    lines << RowLine("FileType",
+                                     Element("Name", name) + Counts({r->Files, r->Size, r->ASize}, context));
+                }
+            },
+            [&](const std::vector<const TAttrInfo *> &list) {
+                simple("Attributes", "Attribute", list,
+                       [](const TAttrInfo &r) { return Element("Name", r.Attr); });
+            },
+            [&](const std::vector<const TSizeInfo *> &list) {
+                simple("FSizes", "FSize", list,
+                       [](const TSizeInfo &r) { return Element("Name", r.SizeRange); });
+            },
+            [&](const std::vector<const TDateInfo *> &list) {
+                simple("Dates", "Date", list,
+                       [](const TDateInfo &r) { return Element("Name", r.DateRange); });
+            },
+            [&](const std::vector<const TTimeInfo *> &list) {
+                simple("Times", "Time", list,
+                       [](const TTimeInfo &r) { return Element("Name", r.TimeRange); });
+            },
+            [&](const std::vector<const TOwnerInfo *> &list) {
+                simple("Owners", "Owner", list, [](const TOwnerInfo &r) {
+                    return Element("Name", r.sOwner) + Element("Domain", r.sDomain);
+                });
+            },
+            [&](const std::vector<const TSpInfo *> &list) {
+                simple("Spl", "Spe", list, [](const TSpInfo &r) { return Element("Type", r.sType); });
+            },
+            [&](const std::vector<const TAllFoldInfo *> &list) {
+                section = "AllFoldSub";
+                lines = Start(context, section);
+                for (const TAllFoldInfo *r : list) {
+                    QString children;
+                    for (int c = 0; c < kAllFoldColumnCount; ++c)
+                        if (context.allFoldColumns[c] && c != kAfPercent)
+                            children += Element(kAllFoldElements[c], AllFoldCellText(c, *r, context, {}));
+                    lines << RowLine("Fold", children);
+                }
+            },
+        },
+        rows);
     Finish(lines, section);
     return lines;
 }

@@ -212,6 +212,26 @@ TEST(ListCommand, NamesAreWrittenAsTheirBytes)
               (std::multiset<std::string>{t.Root() + name + "\t4", t.Root() + "sub/" + name + "\t4"}));
 }
 
+TEST(ListCommand, NamesWithLineBreaksAndTabsKeepToTheirLineAndField)
+{
+    kf::test::TempTree t;
+    t.File("two\nlines.txt", 1);
+    t.File("tab\there.txt", 2);
+    t.File("back\\slash\r\x01.txt", 3);
+    t.File("dir\nname/x", 4);
+    const CliRun r = RunCli({"list", t.Root(), "--filter", "ALLFILES"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(PathsAndSizes(r.out),
+              (std::multiset<std::string>{t.Root() + "two\\nlines.txt\t1", t.Root() + "tab\\there.txt\t2",
+                                          t.Root() + "back\\\\slash\\r\\x01.txt\t3",
+                                          t.Root() + "dir\\nname/x\t4"}));
+    const CliRun folders = RunCli({"summary", t.Root(), "--page", "AllFileFold"});
+    ASSERT_EQ(folders.code, 0) << folders.err;
+    const std::vector<std::string> lines = Lines(folders.out);
+    ASSERT_EQ(lines.size(), 1u) << folders.out;
+    EXPECT_EQ(lines[0].rfind(t.Root() + "dir\\nname/\tdir\\nname\t1\t0\t4\t", 0), 0u) << lines[0];
+}
+
 TEST(ListCommand, SavedAnalysisListsAsTheFolderDid)
 {
     kf::test::TempTree t;

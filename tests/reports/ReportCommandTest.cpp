@@ -207,6 +207,12 @@ TEST_F(ReportCommand, BadArgumentsAndTargets)
         {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("x.csv"), "--unit", "TB"},
          cli::kExitUsage,
          "--unit"},
+        {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("x.csv"), "--sort", "2"},
+         cli::kExitUsage,
+         "--sort and --order apply to the summary pages"},
+        {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("x.csv"), "--order", "1"},
+         cli::kExitUsage,
+         "--sort and --order apply to the summary pages"},
         {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("x.csv"), "--now", "soon"},
          cli::kExitUsage,
          "--now"},
@@ -222,6 +228,9 @@ TEST_F(ReportCommand, BadArgumentsAndTargets)
         {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("folder.csv")},
          cli::kExitFailed,
          "Cannot write the report"},
+        {{"report", data, "--page", "Files", "--format", "csv", "-o", Out("folder.csv/")},
+         cli::kExitFailed,
+         "Cannot write the report"},
     };
     for (const auto &c : cases) {
         const CliRun r = RunCli(c.args);
@@ -229,6 +238,7 @@ TEST_F(ReportCommand, BadArgumentsAndTargets)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_FALSE(Exists(Out("x.csv")));
+    EXPECT_FALSE(Exists(Out("folder.csv/.csv")));
     EXPECT_TRUE(Exists(Out("keep.html")));
 }
 

@@ -180,6 +180,7 @@ TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone)
         {"x.txt", TReportFormat::XML, "x.txt"},
         {"x.CSV", TReportFormat::HTML, "x.CSV"},
         {"", TReportFormat::XML, ""},
+        {"/tmp/out/", TReportFormat::CSV, "/tmp/out/"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ReportFileName(QString::fromUtf8(c.chosen), c.format).toStdString(), c.expected)

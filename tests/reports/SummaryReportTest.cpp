@@ -49,6 +49,12 @@ struct KindCase {
     std::vector<QStringList> xmlTexts;
 };
 
+// The kind's keyword: the test lists name each case by it.
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 const QString kB300 = QStringLiteral("300 bytes"), kB4096 = QStringLiteral("4096 bytes"),
               kB0 = QStringLiteral("0 bytes");
 const QString kModified = QStringLiteral("9 Dec 2011 15:07:45");
@@ -263,8 +269,7 @@ TEST_P(SummaryReport, NoRowsGiveHeadingsOnly)
         << xml;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SummaryReport, ::testing::ValuesIn(Cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SummaryReport, ::testing::ValuesIn(Cases()));
 
 TEST(SummaryReportShape, ZeroTotalGivesZeroPercentages)
 {

@@ -1,0 +1,21 @@
+#include "support/ConfigEnvironment.h"
+
+#include <cstdlib>
+
+#include "support/FileBytes.h"
+
+namespace kf::test {
+
+void ConfigEnvironment::SetUp()
+{
+    mConfig = std::make_unique<TempTree>();
+    setenv("XDG_CONFIG_HOME", mConfig->Root().c_str(), 1);
+    WriteBytes(mConfig->Path("Kestrafold30/filters.dat"), ReadBytes(mSourceDir + "/data/filters.dat"));
+}
+
+void ConfigEnvironment::TearDown()
+{
+    mConfig.reset();
+}
+
+} // namespace kf::test
