@@ -33,12 +33,18 @@ bool StatEntry(int dirFd, const char *name, TDirEntry &entry)
     entry.iAttr = attr;
     entry.LADate = LocalTimestamp(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
     entry.LMDate = LocalTimestamp(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    // Not every file system keeps a birth time; the modification time is the closest truth.
-    entry.CreaDate = (sx.stx_mask & STATX_BTIME) ? LocalTimestamp(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                                 : entry.LMDate;
+    entry.CreaDate = CreationTimestamp(sx.stx_mask & STATX_BTIME, sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec,
+                                       entry.LMDate);
     entry.iUid = sx.stx_uid;
     entry.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
     return true;
+}
+
+double CreationTimestamp(bool hasBirthTime, int64_t birthSec, uint32_t birthNsec, double modifiedTimestamp)
+{
+    if (!hasBirthTime || (birthSec == 0 && birthNsec == 0))
+        return modifiedTimestamp;
+    return LocalTimestamp(birthSec, birthNsec);
 }
 
 } // namespace kf

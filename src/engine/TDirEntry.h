@@ -33,4 +33,11 @@ struct TDirEntry {
 // vanished or cannot be examined.
 bool StatEntry(int dirFd, const char *name, TDirEntry &entry);
 
+// The creation time an entry gets: the birth time where the file system really has one, else
+// the modification time. Some file systems (and images unpacked onto them) report a birth time
+// of exactly the epoch, which is no birth time at all: taken at face value it would make every
+// file equally old and every same-named file a duplicate by date.
+[[nodiscard]] double CreationTimestamp(bool hasBirthTime, int64_t birthSec, uint32_t birthNsec,
+                                       double modifiedTimestamp);
+
 } // namespace kf

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "common/TOptions.h"
+#include "common/Timestamp.h"
+#include "engine/TDirEntry.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "support/TempTree.h"
@@ -371,4 +373,24 @@ TEST_F(ScannerTest, OwnIconsWhenAskedFor)
     EXPECT_EQ(Find(engine.FoldList, "a.txt")->iIconIndex(), 6);
     EXPECT_EQ(Find(engine.FoldList, "d")->iIconIndex(), 3);
     EXPECT_EQ(engine.sDUShell.toStdString(), "1");
+}
+
+// A birth time the file system does not have, or reports as exactly the epoch (as images
+// unpacked onto some file systems do), falls back to the modification time.
+TEST(CreationTimestamp, BirthTimeOnlyWhenTheFileSystemReallyHasOne)
+{
+    const double modified = 45000.5;
+    const struct {
+        bool has;
+        int64_t sec;
+        uint32_t nsec;
+        double expected;
+    } cases[] = {
+        {false, 1700000000, 0, modified},
+        {true, 0, 0, modified},
+        {true, 0, 1, LocalTimestamp(0, 1)},
+        {true, 1700000000, 5, LocalTimestamp(1700000000, 5)},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(CreationTimestamp(c.has, c.sec, c.nsec, modified), c.expected) << c.has << " " << c.sec;
 }
