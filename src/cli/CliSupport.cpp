@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/SizeText.h"
+#include "common/TCmdAnalyze.h"
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
@@ -105,6 +106,71 @@ std::string CheckedFolderPath(const std::string &path, std::string &message)
 bool IsSizeUnit(const std::string &unit)
 {
     return unit == "B" || unit == "KB" || unit == "MB" || unit == "GB" || unit == "GEN";
+}
+
+namespace {
+// Digits only (no sign, no blanks, nothing after them), at most nine of them; else none.
+std::optional<int> WholeNumber(const std::string &text)
+{
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
+}
+} // namespace
+
+SummaryOptions::SummaryOptions(ArgReader &reader, bool withThreads)
+    : mWithThreads(withThreads), mUnit(reader.Option("unit").value_or("GEN")),
+      mThreads(withThreads ? reader.Option("threads").value_or("0") : "0"),
+      mTop(reader.Option("top").value_or("10"))
+{
+}
+
+bool SummaryOptions::Check(std::ostream &err)
+{
+    if (!IsSizeUnit(mUnit)) {
+        err << "kestrafold: --unit must be one of B, KB, MB, GB, GEN (not \"" << mUnit << "\")\n";
+        return false;
+    }
+    const auto threadCount = WholeNumber(mThreads);
+    const auto topCount = WholeNumber(mTop);
+    if (!threadCount || *threadCount > 256 || !topCount) {
+        err << (mWithThreads ? "kestrafold: --threads and --top take a whole number (threads 0 to 256; 0 = "
+                               "one per core)\n"
+                             : "kestrafold: --top takes a whole number\n");
+        return false;
+    }
+    unit = QString::fromStdString(mUnit);
+    threads = static_cast<unsigned>(*threadCount);
+    top = *topCount;
+    return true;
+}
+
+int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
+                   const SummaryOptions &options, const std::optional<std::string> &save, std::ostream &out,
+                   std::ostream &err)
+{
+    if (!engine || engine->FoldList.empty()) {
+        out << kNothingFoundText.toStdString() << "\n";
+        if (save) {
+            err << "kestrafold: nothing to save in \"" << *save << "\"\n";
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    PrintSummary(*engine, options.unit, elapsed, options.top, out);
+    if (!save)
+        return kExitOk;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    if (!engine->SaveToFile(*save, error)) {
+        err << "kestrafold: " << error << "\n";
+        return kExitFailed;
+    }
+    const std::chrono::duration<double> saveTime = std::chrono::steady_clock::now() - start;
+    out << "Saved to:           " << *save << " (" << std::fixed << std::setprecision(3) << saveTime.count()
+        << " s)\n";
+    return kExitOk;
 }
 
 void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::duration<double> elapsed,

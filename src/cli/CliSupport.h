@@ -40,6 +40,30 @@ private:
 
 [[nodiscard]] bool IsSizeUnit(const std::string &unit);
 
+// The options of the commands that print the summary: --unit, --top and, where the command
+// scans, --threads. The constructor takes them from the reader (before its Finish); Check then
+// tells whether they hold what they must, printing a message when not.
+class SummaryOptions {
+public:
+    SummaryOptions(ArgReader &reader, bool withThreads);
+    [[nodiscard]] bool Check(std::ostream &err);
+
+    QString unit;
+    unsigned threads = 0; // 0: one per core
+    int top = 10;
+
+private:
+    bool mWithThreads;
+    std::string mUnit, mThreads, mTop;
+};
+
+// The end of `scan` and `custom-scan`: the summary of what `engine` found, or the text that
+// nothing was found (none, or an empty analysis), then the save --save asked for (`save`).
+// The exit code: a save that cannot be done fails, also when there is nothing to save.
+[[nodiscard]] int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
+                                 const SummaryOptions &options, const std::optional<std::string> &save,
+                                 std::ostream &out, std::ostream &err);
+
 // The summary `scan` and `load` print.
 void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::duration<double> elapsed,
                   int top, std::ostream &out);

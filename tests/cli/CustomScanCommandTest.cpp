@@ -2,25 +2,14 @@
 
 #include <sstream>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "common/TOptions.h"
 #include "support/TempTree.h"
 
 using namespace kf;
-
-namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-} // namespace
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 TEST(CustomScanCommand, AppliesEveryCriterion)
 {

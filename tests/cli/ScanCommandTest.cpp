@@ -4,24 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "support/TempTree.h"
 
 using namespace kf;
-
-namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-} // namespace
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 TEST(ScanCommand, PrintsTheSummary)
 {
@@ -66,6 +55,8 @@ TEST(ScanCommand, BadArgumentsAndPaths)
         {{"scan", t.Root(), "--unit", "TB"}, cli::kExitUsage, "--unit must be one of"},
         {{"scan", t.Root(), "--threads", "many"}, cli::kExitUsage, "whole number"},
         {{"scan", t.Root(), "--threads"}, cli::kExitUsage, "needs a value"},
+        {{"scan", t.Root(), "--top", "5x"}, cli::kExitUsage, "whole number"},
+        {{"scan", t.Root(), "--threads", "+2"}, cli::kExitUsage, "whole number"},
         {{"scan", t.Root(), "extra"}, cli::kExitUsage, "unexpected argument"},
         {{"scan", t.Path("missing")}, cli::kExitFailed, "No such file or directory"},
         {{"scan", t.Path("file.txt")}, cli::kExitFailed, "not a folder"},
