@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CliRun.h"
@@ -82,6 +83,33 @@ TEST(UpdateCommand, NothingFoundSavesNothing)
         EXPECT_NE(r.err.find("nothing to save"), std::string::npos) << r.err;
     }
     EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "");
+}
+
+// Root reads every folder, so the update runs as an unprivileged account.
+TEST(UpdateCommand, AFolderThatCannotBeListedKeepsItsRecords)
+{
+    kf::test::TempTree t, store;
+    t.File("open/a.txt", 1);
+    t.File("closed/secret.txt", 5);
+    const std::string file = store.Path("tree.mxf");
+    ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
+    t.File("closed/new.txt", 7);
+    t.File("open/b.txt", 10);
+    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0), 0);
+    ASSERT_EQ(chmod(store.Root().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    std::string command = std::string(KF_CLI_BINARY) + " update '" + file + "' --unit B 2>&1";
+    if (getuid() == 0)
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    const std::string out = kf::test::Shell(command);
+    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0755), 0);
+    EXPECT_NE(out.find("Updated:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Unreadable folders: 1\n"), std::string::npos) << out;
+    // secret.txt stays; new.txt, which cannot be seen, is not added; b.txt is.
+    const CliRun loaded = RunCli({"load", file, "--unit", "B"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("Files:              3\n"), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find("Size:               16 bytes\n"), std::string::npos) << loaded.out;
 }
 
 TEST(UpdateCommand, FailuresLeaveTheFileAsItWas)
