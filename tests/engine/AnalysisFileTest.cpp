@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QDateTime>
@@ -483,6 +484,29 @@ TEST(AnalysisFile, SaveReplacesOnlyItsTargetAndOnlyWhenComplete)
         EXPECT_NE(error.find("cannot save \"" + target + "\""), std::string::npos) << error;
     }
     EXPECT_EQ(FolderSnapshot(t.Root()), before);
+}
+
+TEST(AnalysisFile, SaveThroughALinkReplacesTheFileItNames)
+{
+    TempTree src;
+    src.File("a.txt", 3);
+    TKestrafold engine;
+    engine.Analyze(src.Root());
+    TempTree t;
+    t.Dir("real");
+    WriteFileBytes(t.Path("real/kept.mxf"), "an older analysis");
+    ASSERT_EQ(symlink("real/kept.mxf", t.Path("link.mxf").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(engine.SaveToFile(t.Path("link.mxf"), error)) << error;
+    struct stat st {};
+    ASSERT_EQ(lstat(t.Path("link.mxf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Shell("ls -A '" + t.Path("real") + "'"), "kept.mxf\n");
+    EXPECT_EQ(Shell("unzip -Z1 '" + t.Path("real/kept.mxf") + "'"), "kept.xml\n");
+    TKestrafold loaded;
+    std::string message;
+    EXPECT_EQ(loaded.LoadFromFile(t.Path("link.mxf"), message), TLoadResult::Loaded) << message;
+    EXPECT_EQ(loaded.sDrive, engine.sDrive);
 }
 
 TEST(AnalysisFile, DeepTreesLoadAndSaveWithoutRecursion)
