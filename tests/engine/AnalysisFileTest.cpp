@@ -432,6 +432,7 @@ TEST(AnalysisFile, BadNumbersBecomeCleanValuesAndTheElementDecidesTheKind)
     const TFoldInfo *d = engine.FoldList[0];
     EXPECT_FALSE(d->isFolder());
     EXPECT_EQ(d->SubList(), nullptr);
+    EXPECT_EQ(d->sType(), "File"); // the type of its extension, not the folder type
     EXPECT_EQ(d->iAttr, 0);
     EXPECT_EQ(d->LADate, 2.0); // 1 January 1900
     EXPECT_EQ(d->cSize, 0);
