@@ -146,6 +146,28 @@ bool SummaryOptions::Check(std::ostream &err)
     return true;
 }
 
+bool SaveTargetUsable(const std::string &file, std::string &message)
+{
+    auto fail = [&](const std::string &cause) {
+        message = "cannot save \"" + file + "\": " + cause;
+        return false;
+    };
+    if (file.empty() || file.back() == '/')
+        return fail("no file name given");
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("it is a folder");
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (stat(folder.c_str(), &st) != 0)
+        return fail("cannot write in the folder \"" + folder + "\": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail("\"" + folder + "\" is not a folder");
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return fail("cannot write in the folder \"" + folder + "\": " + std::strerror(errno));
+    return true;
+}
+
 int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
                    const SummaryOptions &options, const std::optional<std::string> &save, std::ostream &out,
                    std::ostream &err)

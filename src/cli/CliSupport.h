@@ -57,6 +57,11 @@ private:
     std::string mUnit, mThreads, mTop;
 };
 
+// Whether --save FILE can be written at all (a file name, not a folder, in a folder that exists
+// and may be written), asked before a scan so that a long scan does not end in a failed save.
+// False, with `message`, when it cannot.
+[[nodiscard]] bool SaveTargetUsable(const std::string &file, std::string &message);
+
 // The end of `scan` and `custom-scan`: the summary of what `engine` found, or the text that
 // nothing was found (none, or an empty analysis), then the save --save asked for (`save`).
 // The exit code: a save that cannot be done fails, also when there is nothing to save.

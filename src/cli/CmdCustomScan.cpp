@@ -184,6 +184,10 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: " << message << "\n";
         return kExitFailed;
     }
+    if (save && !SaveTargetUsable(*save, message)) {
+        err << "kestrafold: " << message << "\n";
+        return kExitFailed;
+    }
     // One scan, custom scan or load at a time.
     bool idle = false;
     if (!Options().bScanning.compare_exchange_strong(idle, true)) {

@@ -26,6 +26,10 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
         err << "kestrafold: " << message << "\n";
         return kExitFailed;
     }
+    if (save && !SaveTargetUsable(*save, message)) {
+        err << "kestrafold: " << message << "\n";
+        return kExitFailed;
+    }
     const auto start = std::chrono::steady_clock::now();
     const TCmdAnalyzeResult result =
         CmdAnalyze(folder, Options(), [&](TKestrafold &e) { e.iThreads = options.threads; });

@@ -70,6 +70,24 @@ TEST(ScanCommand, BadArgumentsAndPaths)
     }
 }
 
+TEST(ScanCommand, AnUnusableSaveTargetStopsBeforeTheScan)
+{
+    kf::test::TempTree t;
+    t.File("a.txt", 1);
+    t.Dir("folder.mxf");
+    const std::string before = kf::test::Shell("ls -AR '" + t.Root() + "'");
+    for (const char *command : {"scan", "custom-scan"}) {
+        for (const std::string &target :
+             {t.Path("missing/x.mxf"), t.Path("folder.mxf"), t.Path("a.txt/x.mxf"), std::string()}) {
+            const CliRun r = RunCli({command, t.Root(), "--save", target});
+            EXPECT_EQ(r.code, cli::kExitFailed) << command << " " << target;
+            EXPECT_NE(r.err.find("cannot save \"" + target + "\""), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << command << " " << target; // nothing was scanned
+        }
+    }
+    EXPECT_EQ(kf::test::Shell("ls -AR '" + t.Root() + "'"), before);
+}
+
 TEST(ScanCommand, EmptyFolderSaysNothingWasFound)
 {
     kf::test::TempTree t;
