@@ -194,6 +194,9 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
         err << "kestrafold: another analysis is running\n";
         return kExitFailed;
     }
+    if (save && !engine.bAAllFiles && (engine.bACompressed || engine.bAOffline || engine.bATemporary))
+        err << "kestrafold: note: the saved file keeps the attributes R, H, S and A only; an update of it "
+               "searches without C, O and T\n";
     AddCustPath(CustPaths(), QString::fromStdString(folder));
     engine.iThreads = options.threads;
     const auto start = std::chrono::steady_clock::now();

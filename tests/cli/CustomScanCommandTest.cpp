@@ -63,6 +63,18 @@ TEST(CustomScanCommand, NothingMatchingAtTheTop)
     EXPECT_EQ(r.out, "No files and folders were found\n");
 }
 
+TEST(CustomScanCommand, SavingSaysWhichAttributesTheFileCannotKeep)
+{
+    kf::test::TempTree t, store;
+    t.File("sub/x.txt", 1); // the folder is kept whatever matches
+    const CliRun kept = RunCli({"custom-scan", t.Root(), "--attr", "R,H", "--save", store.Path("a.mxf")});
+    EXPECT_EQ(kept.code, 0) << kept.err;
+    EXPECT_EQ(kept.err, "");
+    const CliRun lost = RunCli({"custom-scan", t.Root(), "--attr", "R,T", "--save", store.Path("b.mxf")});
+    EXPECT_EQ(lost.code, 0) << lost.err;
+    EXPECT_NE(lost.err.find("keeps the attributes R, H, S and A only"), std::string::npos) << lost.err;
+}
+
 TEST(CustomScanCommand, BadArguments)
 {
     kf::test::TempTree t;
