@@ -146,6 +146,18 @@ bool SummaryOptions::Check(std::ostream &err)
     return true;
 }
 
+bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err)
+{
+    std::string message;
+    if (engine.LoadFromFile(file, message) != TLoadResult::Loaded) {
+        err << "kestrafold: " << (message.empty() ? "loading \"" + file + "\" was stopped" : message) << "\n";
+        return false;
+    }
+    if (!message.empty())
+        err << "kestrafold: " << message << "\n";
+    return true;
+}
+
 bool SaveTargetUsable(const std::string &file, std::string &message)
 {
     auto fail = [&](const std::string &cause) {

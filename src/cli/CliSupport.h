@@ -57,13 +57,17 @@ private:
     std::string mUnit, mThreads, mTop;
 };
 
+// Reads the saved analysis `file` into `engine`. False, after a message naming the file and
+// the cause, when it could not be read; a note about values read as 0 is printed too.
+[[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);
+
 // Whether --save FILE can be written at all (a file name, not a folder, in a folder that exists
 // and may be written), asked before a scan so that a long scan does not end in a failed save.
 // False, with `message`, when it cannot.
 [[nodiscard]] bool SaveTargetUsable(const std::string &file, std::string &message);
 
-// The end of `scan` and `custom-scan`: the summary of what `engine` found, or the text that
-// nothing was found (none, or an empty analysis), then the save --save asked for (`save`).
+// The end of the commands that print the summary: the summary of `engine`, or the text that
+// nothing was found (no engine, or an empty analysis), then the save --save asked for (`save`).
 // The exit code: a save that cannot be done fails, also when there is nothing to save.
 [[nodiscard]] int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
                                  const SummaryOptions &options, const std::optional<std::string> &save,

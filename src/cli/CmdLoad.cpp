@@ -19,23 +19,11 @@ int CmdLoad(const Args &args, std::ostream &out, std::ostream &err)
     if (!options.Check(err))
         return kExitUsage;
     TKestrafold engine;
-    std::string message;
     const auto start = std::chrono::steady_clock::now();
-    const TLoadResult result = engine.LoadFromFile(*path, message);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (result != TLoadResult::Loaded) {
-        err << "kestrafold: " << (message.empty() ? "loading \"" + *path + "\" was stopped" : message)
-            << "\n";
+    if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;
-    }
-    if (!message.empty())
-        err << "kestrafold: " << message << "\n";
-    if (engine.FoldList.empty()) {
-        out << "No files and folders were found\n";
-        return kExitOk;
-    }
-    PrintSummary(engine, options.unit, elapsed, options.top, out);
-    return kExitOk;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return FinishAnalysis(&engine, elapsed, options, std::nullopt, out, err);
 }
 
 } // namespace kf::cli

@@ -24,15 +24,9 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
         return kExitUsage;
     TKestrafold engine;
     engine.iThreads = options.threads;
-    std::string message;
     const auto start = std::chrono::steady_clock::now();
-    if (engine.LoadFromFile(*path, message) != TLoadResult::Loaded) {
-        err << "kestrafold: " << (message.empty() ? "loading \"" + *path + "\" was stopped" : message)
-            << "\n";
+    if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;
-    }
-    if (!message.empty())
-        err << "kestrafold: " << message << "\n";
     // A folder that cannot be read now (an unmounted disk, say) would empty the analysis: the
     // saved file is worth more than that.
     std::string why;
@@ -50,10 +44,7 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
         return kExitFailed;
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (engine.FoldList.empty())
-        out << "No files and folders were found\n";
-    else
-        PrintSummary(engine, options.unit, elapsed, options.top, out);
+    (void)FinishAnalysis(&engine, elapsed, options, std::nullopt, out, err); // nothing to save: always ok
     out << "Updated:            " << *path << "\n";
     return kExitOk;
 }
