@@ -180,6 +180,18 @@ bool SaveTargetUsable(const std::string &file, std::string &message)
     return true;
 }
 
+std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
+                               std::ostream &err)
+{
+    std::string message;
+    std::string folder = CheckedFolderPath(path, message);
+    if (!folder.empty() && save && !SaveTargetUsable(*save, message))
+        folder.clear();
+    if (folder.empty())
+        err << "kestrafold: " << message << "\n";
+    return folder;
+}
+
 int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
                    const SummaryOptions &options, const std::optional<std::string> &save, std::ostream &out,
                    std::ostream &err)

@@ -57,6 +57,12 @@ private:
     std::string mUnit, mThreads, mTop;
 };
 
+// What `scan` and `custom-scan` check before they start: the folder to analyse (see
+// CheckedFolderPath) and the --save target, when given (see SaveTargetUsable). The folder, or
+// an empty text after a message.
+[[nodiscard]] std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
+                                             std::ostream &err);
+
 // Reads the saved analysis `file` into `engine`. False, after a message naming the file and
 // the cause, when it could not be read; a note about values read as 0 is printed too.
 [[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);

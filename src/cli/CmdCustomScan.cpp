@@ -178,16 +178,9 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
     }
     if (!options.Check(err))
         return kExitUsage;
-    std::string message;
-    const std::string folder = CheckedFolderPath(*path, message);
-    if (folder.empty()) {
-        err << "kestrafold: " << message << "\n";
+    const std::string folder = CheckedScanTargets(*path, save, err);
+    if (folder.empty())
         return kExitFailed;
-    }
-    if (save && !SaveTargetUsable(*save, message)) {
-        err << "kestrafold: " << message << "\n";
-        return kExitFailed;
-    }
     // One scan, custom scan or load at a time.
     bool idle = false;
     if (!Options().bScanning.compare_exchange_strong(idle, true)) {

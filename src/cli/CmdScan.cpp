@@ -20,16 +20,9 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
     }
     if (!options.Check(err))
         return kExitUsage;
-    std::string message;
-    const std::string folder = CheckedFolderPath(*path, message);
-    if (folder.empty()) {
-        err << "kestrafold: " << message << "\n";
+    const std::string folder = CheckedScanTargets(*path, save, err);
+    if (folder.empty())
         return kExitFailed;
-    }
-    if (save && !SaveTargetUsable(*save, message)) {
-        err << "kestrafold: " << message << "\n";
-        return kExitFailed;
-    }
     const auto start = std::chrono::steady_clock::now();
     const TCmdAnalyzeResult result =
         CmdAnalyze(folder, Options(), [&](TKestrafold &e) { e.iThreads = options.threads; });
