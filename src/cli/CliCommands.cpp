@@ -24,7 +24,8 @@ const std::vector<Command> &Commands()
          CmdReport},
         {"custom-scan",
          "custom-scan PATH [--masks \"*.LOG *.TXT\"] [--size =|>|<|>=|<= N KB|MB|GB]"
-         " [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]",
+         " [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]"
+         " [--save FILE.mxf]",
          CmdCustomScan},
         {"update", "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdUpdate},
     };

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/SizeText.h"
+#include "common/TCmdAnalyze.h"
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
@@ -138,6 +139,117 @@ std::string LineField(std::string_view bytes)
         }
     }
     return out;
+}
+
+namespace {
+// Digits only (no sign, no blanks, nothing after them), at most nine of them; else none.
+std::optional<int> WholeNumber(const std::string &text)
+{
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    return std::stoi(text);
+}
+} // namespace
+
+SummaryOptions::SummaryOptions(ArgReader &reader, bool withThreads)
+    : mWithThreads(withThreads), mUnit(reader.Option("unit").value_or("GEN")),
+      mThreads(withThreads ? reader.Option("threads").value_or("0") : "0"),
+      mTop(reader.Option("top").value_or("10"))
+{
+}
+
+bool SummaryOptions::Check(std::ostream &err)
+{
+    if (!IsSizeUnit(mUnit)) {
+        err << "kestrafold: --unit must be one of B, KB, MB, GB, GEN (not \"" << mUnit << "\")\n";
+        return false;
+    }
+    const auto threadCount = WholeNumber(mThreads);
+    const auto topCount = WholeNumber(mTop);
+    if (!threadCount || *threadCount > 256 || !topCount) {
+        err << (mWithThreads ? "kestrafold: --threads and --top take a whole number (threads 0 to 256; 0 = "
+                               "one per core)\n"
+                             : "kestrafold: --top takes a whole number\n");
+        return false;
+    }
+    unit = QString::fromStdString(mUnit);
+    threads = static_cast<unsigned>(*threadCount);
+    top = *topCount;
+    return true;
+}
+
+bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err)
+{
+    std::string message;
+    if (engine.LoadFromFile(file, message) != TLoadResult::Loaded) {
+        err << "kestrafold: " << (message.empty() ? "loading \"" + file + "\" was stopped" : message) << "\n";
+        return false;
+    }
+    if (!message.empty())
+        err << "kestrafold: " << message << "\n";
+    return true;
+}
+
+bool SaveTargetUsable(const std::string &file, std::string &message)
+{
+    auto fail = [&](const std::string &cause) {
+        message = "cannot save \"" + file + "\": " + cause;
+        return false;
+    };
+    if (file.empty() || file.back() == '/')
+        return fail("no file name given");
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return fail("it is a folder");
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    if (stat(folder.c_str(), &st) != 0)
+        return fail("cannot write in the folder \"" + folder + "\": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail("\"" + folder + "\" is not a folder");
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return fail("cannot write in the folder \"" + folder + "\": " + std::strerror(errno));
+    return true;
+}
+
+std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
+                               std::ostream &err)
+{
+    std::string message;
+    std::string folder = CheckedFolderPath(path, message);
+    if (!folder.empty() && save && !SaveTargetUsable(*save, message))
+        folder.clear();
+    if (folder.empty())
+        err << "kestrafold: " << message << "\n";
+    return folder;
+}
+
+int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
+                   const SummaryOptions &options, const std::optional<std::string> &save, std::ostream &out,
+                   std::ostream &err)
+{
+    if (!engine || engine->FoldList.empty()) {
+        out << kNothingFoundText.toStdString() << "\n";
+        if (save) {
+            err << "kestrafold: nothing to save in \"" << *save << "\"\n";
+            return kExitFailed;
+        }
+        return kExitOk;
+    }
+    PrintSummary(*engine, options.unit, elapsed, options.top, out);
+    if (!save)
+        return kExitOk;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    if (!engine->SaveToFile(*save, error)) {
+        err << "kestrafold: " << error << "\n";
+        return kExitFailed;
+    }
+    const std::chrono::duration<double> saveTime = std::chrono::steady_clock::now() - start;
+    out << "Saved to:           " << *save << " (" << std::fixed << std::setprecision(3) << saveTime.count()
+        << " s)\n";
+    return kExitOk;
 }
 
 void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::duration<double> elapsed,

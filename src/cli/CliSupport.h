@@ -46,6 +46,45 @@ private:
 // its line and every field between its tabs; all other bytes, UTF-8 or not, unchanged.
 [[nodiscard]] std::string LineField(std::string_view bytes);
 
+// The options of the commands that print the summary: --unit, --top and, where the command
+// scans, --threads. The constructor takes them from the reader (before its Finish); Check then
+// tells whether they hold what they must, printing a message when not.
+class SummaryOptions {
+public:
+    SummaryOptions(ArgReader &reader, bool withThreads);
+    [[nodiscard]] bool Check(std::ostream &err);
+
+    QString unit;
+    unsigned threads = 0; // 0: one per core
+    int top = 10;
+
+private:
+    bool mWithThreads;
+    std::string mUnit, mThreads, mTop;
+};
+
+// What `scan` and `custom-scan` check before they start: the folder to analyse (see
+// CheckedFolderPath) and the --save target, when given (see SaveTargetUsable). The folder, or
+// an empty text after a message.
+[[nodiscard]] std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
+                                             std::ostream &err);
+
+// Reads the saved analysis `file` into `engine`. False, after a message naming the file and
+// the cause, when it could not be read; a note about values read as 0 is printed too.
+[[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);
+
+// Whether --save FILE can be written at all (a file name, not a folder, in a folder that exists
+// and may be written), asked before a scan so that a long scan does not end in a failed save.
+// False, with `message`, when it cannot.
+[[nodiscard]] bool SaveTargetUsable(const std::string &file, std::string &message);
+
+// The end of the commands that print the summary: the summary of `engine`, or the text that
+// nothing was found (no engine, or an empty analysis), then the save --save asked for (`save`).
+// The exit code: a save that cannot be done fails, also when there is nothing to save.
+[[nodiscard]] int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elapsed,
+                                 const SummaryOptions &options, const std::optional<std::string> &save,
+                                 std::ostream &out, std::ostream &err);
+
 // The summary `scan` and `load` print.
 void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::duration<double> elapsed,
                   int top, std::ostream &out);

@@ -1,5 +1,5 @@
 // `kestrafold custom-scan PATH [--masks "*.LOG *.TXT"] [--size OP N UNIT] [--date TYPE FROM TO]
-//  [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]`
+//  [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N] [--save FILE.mxf]`
 
 #include <algorithm>
 #include <chrono>
@@ -146,9 +146,8 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
     ArgReader reader(args);
     const std::string masks = reader.Option("masks").value_or("*.*");
     const auto attr = reader.Option("attr");
-    const std::string unit = reader.Option("unit").value_or("GEN");
-    const std::string threads = reader.Option("threads").value_or("0");
-    const std::string top = reader.Option("top").value_or("10");
+    SummaryOptions options(reader, true);
+    const auto save = reader.Option("save");
     const auto path = reader.Positional();
     if (!reader.Finish(err))
         return kExitUsage;
@@ -177,45 +176,27 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
             << "\n";
         return kExitUsage;
     }
-    if (!IsSizeUnit(unit)) {
-        err << "kestrafold: --unit must be one of B, KB, MB, GB, GEN (not \"" << unit << "\")\n";
+    if (!options.Check(err))
         return kExitUsage;
-    }
-    int threadCount = 0, topCount = 0;
-    try {
-        threadCount = std::stoi(threads);
-        topCount = std::stoi(top);
-    } catch (...) {
-        threadCount = topCount = -1;
-    }
-    if (threadCount < 0 || threadCount > 256 || topCount < 0) {
-        err << "kestrafold: --threads and --top take a whole number (threads 0 to 256; 0 = one per core)\n";
-        return kExitUsage;
-    }
-    std::string message;
-    const std::string folder = CheckedFolderPath(*path, message);
-    if (folder.empty()) {
-        err << "kestrafold: " << message << "\n";
+    const std::string folder = CheckedScanTargets(*path, save, err);
+    if (folder.empty())
         return kExitFailed;
-    }
     // One scan, custom scan or load at a time.
     bool idle = false;
     if (!Options().bScanning.compare_exchange_strong(idle, true)) {
         err << "kestrafold: another analysis is running\n";
         return kExitFailed;
     }
+    if (save && !engine.bAAllFiles && (engine.bACompressed || engine.bAOffline || engine.bATemporary))
+        err << "kestrafold: note: the saved file keeps the attributes R, H, S and A only; an update of it "
+               "searches without C, O and T\n";
     AddCustPath(CustPaths(), QString::fromStdString(folder));
-    engine.iThreads = static_cast<unsigned>(threadCount);
+    engine.iThreads = options.threads;
     const auto start = std::chrono::steady_clock::now();
     engine.CustAnalyze(folder);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     Options().bScanning = false;
-    if (engine.FoldList.empty()) {
-        out << "No files and folders were found\n";
-        return kExitOk;
-    }
-    PrintSummary(engine, QString::fromStdString(unit), elapsed, topCount, out);
-    return kExitOk;
+    return FinishAnalysis(&engine, elapsed, options, save, out, err);
 }
 
 } // namespace kf::cli

@@ -12,9 +12,7 @@ namespace kf::cli {
 int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
 {
     ArgReader reader(args);
-    const std::string unit = reader.Option("unit").value_or("GEN");
-    const std::string threads = reader.Option("threads").value_or("0");
-    const std::string top = reader.Option("top").value_or("10");
+    SummaryOptions options(reader, true);
     const auto path = reader.Positional();
     if (!reader.Finish(err))
         return kExitUsage;
@@ -22,35 +20,13 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
         err << "kestrafold: update needs a saved analysis (.mxf) to bring up to date\n";
         return kExitUsage;
     }
-    if (!IsSizeUnit(unit)) {
-        err << "kestrafold: --unit must be one of B, KB, MB, GB, GEN (not \"" << unit << "\")\n";
+    if (!options.Check(err))
         return kExitUsage;
-    }
-    int threadCount = -1, topCount = -1;
-    try {
-        size_t used1 = 0, used2 = 0;
-        threadCount = std::stoi(threads, &used1);
-        topCount = std::stoi(top, &used2);
-        if (used1 != threads.size() || used2 != top.size())
-            threadCount = topCount = -1;
-    } catch (...) {
-        threadCount = topCount = -1;
-    }
-    if (threadCount < 0 || threadCount > 256 || topCount < 0) {
-        err << "kestrafold: --threads and --top take a whole number (threads 0 to 256; 0 = one per core)\n";
-        return kExitUsage;
-    }
     TKestrafold engine;
-    engine.iThreads = static_cast<unsigned>(threadCount);
-    std::string message;
+    engine.iThreads = options.threads;
     const auto start = std::chrono::steady_clock::now();
-    if (engine.LoadFromFile(*path, message) != TLoadResult::Loaded) {
-        err << "kestrafold: " << (message.empty() ? "loading \"" + *path + "\" was stopped" : message)
-            << "\n";
+    if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;
-    }
-    if (!message.empty())
-        err << "kestrafold: " << message << "\n";
     // A folder that cannot be read now (an unmounted disk, say) would empty the analysis: the
     // saved file is worth more than that.
     std::string why;
@@ -68,10 +44,7 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
         return kExitFailed;
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (engine.FoldList.empty())
-        out << "No files and folders were found\n";
-    else
-        PrintSummary(engine, QString::fromStdString(unit), elapsed, topCount, out);
+    (void)FinishAnalysis(&engine, elapsed, options, std::nullopt, out, err); // nothing to save: always ok
     out << "Updated:            " << *path << "\n";
     return kExitOk;
 }

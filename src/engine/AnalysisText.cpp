@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "engine/XmlChars.h"
+
 namespace kf {
 
 namespace {
@@ -166,32 +168,9 @@ size_t XmlCharLength(const unsigned char *p, size_t left)
     const unsigned c = p[0];
     if (c < 0x80)
         return (c >= 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) ? 1 : 0;
-    size_t len;
-    uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (left < len)
-        return 0;
-    for (size_t i = 1; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-        return 0; // overlong or beyond Unicode
-    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
-        return 0;
-    return len;
+    uint32_t cp = 0;
+    const size_t len = Utf8SequenceLength(p, left, cp);
+    return len != std::string_view::npos && len != 0 && IsXmlChar(cp) ? len : 0;
 }
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -429,13 +430,22 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     };
     if (path.empty() || path.back() == '/')
         return fail("no file name given");
+    // A link is followed: the file it names is replaced, and the link stays as the user made it.
+    std::string file = path;
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char *real = realpath(path.c_str(), nullptr)) {
+            file = real;
+            std::free(real);
+        }
+    }
     struct stat target {};
-    const bool exists = stat(path.c_str(), &target) == 0;
+    const bool exists = stat(file.c_str(), &target) == 0;
     if (exists && S_ISDIR(target.st_mode))
         return fail("it is a folder");
     TempBeside temp;
     std::string cause;
-    if (!temp.Create(path, cause))
+    if (!temp.Create(file, cause))
         return fail(cause);
 
     // The fastest deflate level, on every core: the document is very repetitive, so it still
@@ -462,7 +472,7 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
         zip_discard(zip);
         return fail(text);
     }
-    const std::string entry = AnalysisEntryName(path);
+    const std::string entry = AnalysisEntryName(file);
     if (zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
         zip_source_free(source);
         const std::string text = zip_strerror(zip);
@@ -485,10 +495,10 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     close(fd);
     if (exists && S_ISREG(target.st_mode))
         chmod(temp.path.c_str(), target.st_mode & 07777); // a replaced file keeps its mode
-    if (rename(temp.path.c_str(), path.c_str()) != 0)
+    if (rename(temp.path.c_str(), file.c_str()) != 0)
         return fail(std::strerror(errno));
     temp.path.clear();
-    const int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         close(dir);

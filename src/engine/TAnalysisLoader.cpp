@@ -260,7 +260,11 @@ bool TLoader::Start()
             ++mFolders;
         } else {
             rec = e.Arena().NewFile(mName);
-            rec->SetTypeIndex(FileType(rec->sExt(), r.Attribute("Type")));
+            // A file never takes the folder type: nothing may mistake it for a folder.
+            const std::string_view type = r.Attribute("Type");
+            rec->SetTypeIndex(type == "File Folder"
+                                  ? FileType(rec->sExt(), TypeNameOfExt(rec->sExt()).toStdString())
+                                  : FileType(rec->sExt(), type));
             if (f.parent)
                 f.parent->SetcFiles(f.parent->cFiles() + 1);
             ++mFiles;

@@ -88,7 +88,8 @@ public:
     void DeAnalyze();
 
     // Saved analyses (TAnalysisFile.cpp). SaveToFile writes the analysis as an ".mxf" archive;
-    // `path` is replaced only by a complete archive, and no other file is touched. False, with
+    // `path` is replaced only by a complete archive, and no other file is touched (a link at
+    // `path` is followed: the file it names is replaced, the link stays). False, with
     // `error` naming the file and the cause, when it could not be written.
     bool SaveToFile(const std::string &path, std::string &error) const;
     // Releases any analysis held, then reads the archive at `path` (never writing anything).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/XmlChars.h"
+
 namespace kf {
 
 namespace {
@@ -33,12 +35,6 @@ size_t NameLength(std::string_view s)
     while (n < s.size() && IsNameChar(static_cast<unsigned char>(s[n])))
         ++n;
     return n;
-}
-
-bool IsXmlChar(uint32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 void AppendUtf8(std::string &out, uint32_t c)
@@ -167,28 +163,11 @@ bool TXmlPullReader::Validate(const char *text, size_t n)
             ++p;
             continue;
         }
-        size_t len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return Fail(c < 0x20 ? "a control character XML does not allow" : "bytes that are not UTF-8");
-        }
-        if (static_cast<size_t>(end - p) < len)
-            return Fail("bytes that are not UTF-8");
-        for (size_t i = 1; i < len; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return Fail("bytes that are not UTF-8");
-            cp = (cp << 6) | (p[i] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000))
+        uint32_t cp = 0;
+        const size_t len = Utf8SequenceLength(p, static_cast<size_t>(end - p), cp);
+        if (len == 0 && c < 0x20)
+            return Fail("a control character XML does not allow");
+        if (len == 0 || len == std::string_view::npos)
             return Fail("bytes that are not UTF-8");
         if (!IsXmlChar(cp))
             return Fail("a character XML does not allow");
@@ -331,31 +310,9 @@ TXmlPullReader::TagScan TXmlPullReader::ScanStartTag()
     auto charAt = [&](size_t i) -> size_t {
         const auto *u = reinterpret_cast<const unsigned char *>(p + i);
         const size_t left = n - i;
-        const unsigned c = u[0];
-        size_t len;
-        uint32_t cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return 0;
-        }
-        if (left < len)
-            return std::string_view::npos;
-        for (size_t k = 1; k < len; ++k) {
-            if ((u[k] & 0xC0) != 0x80)
-                return 0;
-            cp = (cp << 6) | (u[k] & 0x3F);
-        }
-        if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || !IsXmlChar(cp))
-            return 0;
-        return len;
+        uint32_t cp = 0;
+        const size_t len = Utf8SequenceLength(u, left, cp);
+        return len == 0 || len == std::string_view::npos || IsXmlChar(cp) ? len : 0;
     };
     // Scans a name at i; its end, or 0 (no name / bad bytes: message set), or npos (need more).
     auto name = [&](size_t i) -> size_t {

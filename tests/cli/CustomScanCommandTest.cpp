@@ -2,25 +2,14 @@
 
 #include <sstream>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "common/TOptions.h"
 #include "support/TempTree.h"
 
 using namespace kf;
-
-namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-} // namespace
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 TEST(CustomScanCommand, AppliesEveryCriterion)
 {
@@ -72,6 +61,18 @@ TEST(CustomScanCommand, NothingMatchingAtTheTop)
     const CliRun r = RunCli({"custom-scan", t.Root(), "--masks", "*.doc"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "No files and folders were found\n");
+}
+
+TEST(CustomScanCommand, SavingSaysWhichAttributesTheFileCannotKeep)
+{
+    kf::test::TempTree t, store;
+    t.File("sub/x.txt", 1); // the folder is kept whatever matches
+    const CliRun kept = RunCli({"custom-scan", t.Root(), "--attr", "R,H", "--save", store.Path("a.mxf")});
+    EXPECT_EQ(kept.code, 0) << kept.err;
+    EXPECT_EQ(kept.err, "");
+    const CliRun lost = RunCli({"custom-scan", t.Root(), "--attr", "R,T", "--save", store.Path("b.mxf")});
+    EXPECT_EQ(lost.code, 0) << lost.err;
+    EXPECT_NE(lost.err.find("keeps the attributes R, H, S and A only"), std::string::npos) << lost.err;
 }
 
 TEST(CustomScanCommand, BadArguments)

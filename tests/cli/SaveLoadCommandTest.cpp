@@ -3,25 +3,16 @@
 #include <regex>
 #include <sstream>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "support/TempTree.h"
 #include "support/ZipFixture.h"
 
 using namespace kf;
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 // The summary without the lines that differ from run to run.
 std::string Summary(const std::string &out)
 {

@@ -4,24 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "support/TempTree.h"
 
 using namespace kf;
-
-namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-} // namespace
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 TEST(ScanCommand, PrintsTheSummary)
 {
@@ -66,6 +55,8 @@ TEST(ScanCommand, BadArgumentsAndPaths)
         {{"scan", t.Root(), "--unit", "TB"}, cli::kExitUsage, "--unit must be one of"},
         {{"scan", t.Root(), "--threads", "many"}, cli::kExitUsage, "whole number"},
         {{"scan", t.Root(), "--threads"}, cli::kExitUsage, "needs a value"},
+        {{"scan", t.Root(), "--top", "5x"}, cli::kExitUsage, "whole number"},
+        {{"scan", t.Root(), "--threads", "+2"}, cli::kExitUsage, "whole number"},
         {{"scan", t.Root(), "extra"}, cli::kExitUsage, "unexpected argument"},
         {{"scan", t.Path("missing")}, cli::kExitFailed, "No such file or directory"},
         {{"scan", t.Path("file.txt")}, cli::kExitFailed, "not a folder"},
@@ -77,6 +68,24 @@ TEST(ScanCommand, BadArgumentsAndPaths)
         EXPECT_EQ(r.code, c.code) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST(ScanCommand, AnUnusableSaveTargetStopsBeforeTheScan)
+{
+    kf::test::TempTree t;
+    t.File("a.txt", 1);
+    t.Dir("folder.mxf");
+    const std::string before = kf::test::Shell("ls -AR '" + t.Root() + "'");
+    for (const char *command : {"scan", "custom-scan"}) {
+        for (const std::string &target :
+             {t.Path("missing/x.mxf"), t.Path("folder.mxf"), t.Path("a.txt/x.mxf"), std::string()}) {
+            const CliRun r = RunCli({command, t.Root(), "--save", target});
+            EXPECT_EQ(r.code, cli::kExitFailed) << command << " " << target;
+            EXPECT_NE(r.err.find("cannot save \"" + target + "\""), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, "") << command << " " << target; // nothing was scanned
+        }
+    }
+    EXPECT_EQ(kf::test::Shell("ls -AR '" + t.Root() + "'"), before);
 }
 
 TEST(ScanCommand, EmptyFolderSaysNothingWasFound)

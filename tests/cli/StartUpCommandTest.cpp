@@ -4,26 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "support/FileBytes.h"
 #include "support/TempTree.h"
 
 using namespace kf;
+using kf::test::CliRun;
+using kf::test::RunCli;
 using kf::test::WriteBytes;
 
 namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 bool Has(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;

@@ -1,26 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "CliRun.h"
 #include "cli/CliCommands.h"
 #include "support/TempTree.h"
 
 using namespace kf;
+using kf::test::CliRun;
+using kf::test::RunCli;
 
 namespace {
-struct CliRun {
-    int code;
-    std::string out, err;
-};
-
-CliRun RunCli(const cli::Args &args)
-{
-    std::ostringstream out, err;
-    const int code = cli::RunCommandLine(args, out, err);
-    return {code, out.str(), err.str()};
-}
-
 std::string Sha(const std::string &path)
 {
     return kf::test::Shell("sha256sum < '" + path + "'");
@@ -51,6 +43,73 @@ TEST(UpdateCommand, BringsTheSavedAnalysisUpToDate)
         EXPECT_NE(fresh.out.find(line), std::string::npos) << fresh.out;
     }
     EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "tree.mxf\n"); // nothing beside it
+}
+
+TEST(UpdateCommand, ACustomScanIsSearchedAgainUnderItsCriteria)
+{
+    kf::test::TempTree t, store;
+    t.File("keep.log", 2048);
+    t.File("small.log", 10);
+    t.File("other.txt", 4096);
+    const std::string file = store.Path("custom.mxf");
+    const CliRun saved =
+        RunCli({"custom-scan", t.Root(), "--masks", "*.LOG", "--size", ">", "1", "KB", "--save", file});
+    ASSERT_EQ(saved.code, 0) << saved.err;
+    EXPECT_NE(saved.out.find("Files:              1\n"), std::string::npos) << saved.out;
+    t.File("sub/new.log", 3000);
+    t.File("sub/new.txt", 3000);
+    t.File("sub/tiny.log", 5);
+    const CliRun r = RunCli({"update", file, "--unit", "B"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // keep.log and sub/new.log: the masks and the size test still apply.
+    EXPECT_NE(r.out.find("Files:              2\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Size:               5048 bytes\n"), std::string::npos) << r.out;
+    const CliRun loaded = RunCli({"load", file, "--unit", "B"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("Files:              2\n"), std::string::npos) << loaded.out;
+    EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "custom.mxf\n");
+}
+
+TEST(UpdateCommand, NothingFoundSavesNothing)
+{
+    kf::test::TempTree t, empty, store;
+    t.File("a.txt", 1);
+    const std::string file = store.Path("none.mxf");
+    for (const cli::Args &args : {cli::Args{"custom-scan", t.Root(), "--masks", "*.doc", "--save", file},
+                                  cli::Args{"scan", empty.Root(), "--save", file}}) {
+        const CliRun r = RunCli(args);
+        EXPECT_EQ(r.code, cli::kExitFailed) << args[0];
+        EXPECT_EQ(r.out, "No files and folders were found\n") << args[0];
+        EXPECT_NE(r.err.find("nothing to save"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "");
+}
+
+// Root reads every folder, so the update runs as an unprivileged account.
+TEST(UpdateCommand, AFolderThatCannotBeListedKeepsItsRecords)
+{
+    kf::test::TempTree t, store;
+    t.File("open/a.txt", 1);
+    t.File("closed/secret.txt", 5);
+    const std::string file = store.Path("tree.mxf");
+    ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
+    t.File("closed/new.txt", 7);
+    t.File("open/b.txt", 10);
+    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0), 0);
+    ASSERT_EQ(chmod(store.Root().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    std::string command = std::string(KF_CLI_BINARY) + " update '" + file + "' --unit B 2>&1";
+    if (getuid() == 0)
+        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+    const std::string out = kf::test::Shell(command);
+    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0755), 0);
+    EXPECT_NE(out.find("Updated:"), std::string::npos) << out;
+    EXPECT_NE(out.find("Unreadable folders: 1\n"), std::string::npos) << out;
+    // secret.txt stays; new.txt, which cannot be seen, is not added; b.txt is.
+    const CliRun loaded = RunCli({"load", file, "--unit", "B"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("Files:              3\n"), std::string::npos) << loaded.out;
+    EXPECT_NE(loaded.out.find("Size:               16 bytes\n"), std::string::npos) << loaded.out;
 }
 
 TEST(UpdateCommand, FailuresLeaveTheFileAsItWas)

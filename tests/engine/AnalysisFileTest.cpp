@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include <QDateTime>
@@ -431,6 +432,7 @@ TEST(AnalysisFile, BadNumbersBecomeCleanValuesAndTheElementDecidesTheKind)
     const TFoldInfo *d = engine.FoldList[0];
     EXPECT_FALSE(d->isFolder());
     EXPECT_EQ(d->SubList(), nullptr);
+    EXPECT_EQ(d->sType(), "File"); // the type of its extension, not the folder type
     EXPECT_EQ(d->iAttr, 0);
     EXPECT_EQ(d->LADate, 2.0); // 1 January 1900
     EXPECT_EQ(d->cSize, 0);
@@ -483,6 +485,29 @@ TEST(AnalysisFile, SaveReplacesOnlyItsTargetAndOnlyWhenComplete)
         EXPECT_NE(error.find("cannot save \"" + target + "\""), std::string::npos) << error;
     }
     EXPECT_EQ(FolderSnapshot(t.Root()), before);
+}
+
+TEST(AnalysisFile, SaveThroughALinkReplacesTheFileItNames)
+{
+    TempTree src;
+    src.File("a.txt", 3);
+    TKestrafold engine;
+    engine.Analyze(src.Root());
+    TempTree t;
+    t.Dir("real");
+    WriteFileBytes(t.Path("real/kept.mxf"), "an older analysis");
+    ASSERT_EQ(symlink("real/kept.mxf", t.Path("link.mxf").c_str()), 0);
+    std::string error;
+    ASSERT_TRUE(engine.SaveToFile(t.Path("link.mxf"), error)) << error;
+    struct stat st {};
+    ASSERT_EQ(lstat(t.Path("link.mxf").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Shell("ls -A '" + t.Path("real") + "'"), "kept.mxf\n");
+    EXPECT_EQ(Shell("unzip -Z1 '" + t.Path("real/kept.mxf") + "'"), "kept.xml\n");
+    TKestrafold loaded;
+    std::string message;
+    EXPECT_EQ(loaded.LoadFromFile(t.Path("link.mxf"), message), TLoadResult::Loaded) << message;
+    EXPECT_EQ(loaded.sDrive, engine.sDrive);
 }
 
 TEST(AnalysisFile, DeepTreesLoadAndSaveWithoutRecursion)

@@ -172,6 +172,11 @@ TEST(XmlPullReader, RefusesWhatIsNotWellFormed)
         {"<a>&#1;</a>", "character reference"},
         {"<a>\x01</a>", "control character"},
         {"<a>\xff</a>", "not UTF-8"},
+        {"<a>\xc0\xaf</a>", "not UTF-8"},                 // an overlong "/"
+        {"<a>\xe2\x82</a>", "not UTF-8"},                 // a sequence cut short
+        {"<a>\xef\xbf\xbe</a>", "a character XML does not allow"}, // U+FFFE
+        {"<a x=\"\xef\xbf\xbe\"/>", "error"},
+        {"<a\xed\xa0\x80/>", "error"}, // a surrogate in a name
         {"<a x=\"1\"y=\"2\"/>", "white space"},
         {"<1a/>", "valid name"},
         {"<a/><?xml version=\"1.0\"?>", "not at the start"},
