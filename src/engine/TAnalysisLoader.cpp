@@ -342,8 +342,9 @@ bool TLoader::End()
             int32_t attr = 0;
             if (!ParseIntText(mText, attr))
                 ++badValues;
+            // Bits above the sixteenth name nothing this program shows or sets.
             if (cur)
-                cur->iAttr = attr;
+                cur->iAttr = static_cast<uint16_t>(attr);
         } else if (what == TextOf::CustScan) {
             e.bCustScan = mText == "1";
         } else {

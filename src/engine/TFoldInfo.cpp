@@ -7,14 +7,8 @@
 
 namespace kf {
 
-size_t TFoldInfo::FileNameOffset()
-{
-    static const size_t offset = [] {
-        TFoldInfo probe(kFile);
-        return static_cast<size_t>(probe.mName - reinterpret_cast<char *>(&probe));
-    }();
-    return offset;
-}
+static_assert(sizeof(TFoldInfo) == 64, "a file record's header is 64 bytes; keep it so");
+static_assert(TTypeTable::kMaxEntries <= (1u << 24), "mTypeIndex has 24 bits");
 
 char *TFoldInfo::InlineArea()
 {

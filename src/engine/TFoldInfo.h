@@ -1,10 +1,11 @@
 #pragma once
 // One file or folder of an analysis.
 //
-// Tuned for size: a user scans millions of entries, so a file record is a fixed 73-byte
+// Tuned for size: a user scans millions of entries, so a file record is a fixed 64-byte
 // header with its name bytes stored right behind it in the same arena block (no pointer,
 // no separate allocation). Type names and icons live once per type in TTypeTable, owners
-// once per uid in the owner cache; folder-only fields live in TFolderRec.
+// once per uid in the owner cache; folder-only fields live in TFolderRec. The flags share
+// one word with the type index, and the narrow fields are as wide as their values need.
 //
 // Records are created only by TRecordArena and owned by the analysis (TKestrafold);
 // every other holder keeps plain non-owning pointers.
@@ -68,18 +69,8 @@ public:
     double LADate = 0;
     double LMDate = 0;
     double CreaDate = 0;
-    double fPercent = 0;
-    int32_t iAttr = 0;
+    float fPercent = 0;     // share of the parent's size, for display
     uint32_t iUid = kNoUid; // the owner's uid as scanned; kNoUid when not known
-
-private:
-    // Declared here, between the public fields, so that the header packs without holes.
-    uint32_t mTypeIndex = 0;
-    uint16_t mNameLen = 0;
-
-public:
-    bool bRead = false;
-    bool bPerCalculated = false;
 
 private:
     friend class TRecordArena;
@@ -88,18 +79,29 @@ private:
     enum Kind : uint8_t { kFile, kFolder };
     explicit TFoldInfo(Kind kind) : mKind(kind) {}
     ~TFoldInfo() = default;
-    // Where the name bytes sit when they are in line: inside mName for a file, right behind
-    // the folder fields for a folder. After a rename that did not fit, that place holds a
-    // pointer to the bytes instead.
-    [[nodiscard]] static size_t FileNameOffset();
+    // Where the name bytes sit when they are in line: right behind the header for a file,
+    // right behind the folder fields for a folder. After a rename that did not fit, that
+    // place holds a pointer to the bytes instead.
+    [[nodiscard]] static constexpr size_t FileNameOffset();
     [[nodiscard]] char *InlineArea();
     [[nodiscard]] const char *NameBytes() const;
 
-    // One byte for the three flags, so that the name starts right after them.
+    // One word for the type index and every flag. The type table never holds more than
+    // TTypeTable::kMaxEntries (2^22) entries, so 24 bits keep any index it hands out.
+    uint32_t mTypeIndex : 24 = 0;
     Kind mKind : 1;
     bool mOwnerLooked : 1 = false;
     bool mNameOutOfLine : 1 = false; // after a rename that did not fit: a pointer is stored in place
-    char mName[5] = {};              // first bytes of the name; the rest follows in the same block
+
+public:
+    bool bRead : 1 = false;
+    bool bPerCalculated : 1 = false;
+    // Attribute bits: read-only 1, hidden 2, system 4, directory 16, archive 32,
+    // temporary 256, compressed 2048, offline 4096; all of them fit in 16 bits.
+    uint16_t iAttr = 0;
+
+private:
+    uint16_t mNameLen = 0;
 };
 
 // A folder record: a TFoldInfo whose folder-only fields are paid for by folders alone.
@@ -114,6 +116,8 @@ private:
     TFolderRec() : TFoldInfo(kFolder) {}
     ~TFolderRec() = default;
 };
+
+constexpr size_t TFoldInfo::FileNameOffset() { return sizeof(TFoldInfo); }
 
 inline TFolderRec *TFoldInfo::AsFolder() { return isFolder() ? static_cast<TFolderRec *>(this) : nullptr; }
 inline const TFolderRec *TFoldInfo::AsFolder() const

@@ -45,9 +45,8 @@ void *TRecordArena::Allocate(size_t bytes)
 TFoldInfo *TRecordArena::NewFile(std::string_view name)
 {
     name = name.substr(0, UINT16_MAX);
-    // The name starts inside the header (mName) and runs on into the same block.
-    void *mem = Allocate(
-        std::max(sizeof(TFoldInfo), TFoldInfo::FileNameOffset() + std::max(name.size(), kMinInline)));
+    // The name follows the header in the same block.
+    void *mem = Allocate(TFoldInfo::FileNameOffset() + std::max(name.size(), kMinInline));
     auto *rec = new (mem) TFoldInfo(TFoldInfo::kFile);
     rec->mNameLen = static_cast<uint16_t>(name.size());
     std::memcpy(rec->InlineArea(), name.data(), name.size());

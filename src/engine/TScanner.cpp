@@ -57,6 +57,7 @@ struct TScanner::Worker {
     std::vector<TFoldInfo *> untyped;                // records whose type the caller completes
     bool caller = false;                             // runs on the thread that called Run
     std::vector<char> buffer = std::vector<char>(64 * 1024);
+    std::vector<TFoldInfo *> entries; // the folder being read, moved to its SubList at the end
     std::vector<Task> children;
     uint32_t folderType = 0;
 };
@@ -217,6 +218,10 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
 
     TFoldInfo::List &list = *task.list;
     TFoldInfo *folder = task.folder;
+    // Gathered here and copied once, so that the SubList gets exactly its size and the heap
+    // is not left with the holes of a vector grown step by step.
+    std::vector<TFoldInfo *> &entries = worker.entries;
+    entries.clear();
     uint64_t files = 0, folders = 0;
     bool incomplete = false; // a listing error, or entries listed that could not be examined
     for (;;) {
@@ -255,7 +260,7 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
                 rec->CreaDate = entry.CreaDate;
                 rec->iUid = entry.iUid;
                 rec->PFoldInfo = folder;
-                list.push_back(rec);
+                entries.push_back(rec);
                 ++folders;
                 if (mVirtualDevs.count(entry.dev) == 0)
                     worker.children.push_back(Task{self, name, std::move(childPath), &rec->mSubList, rec});
@@ -276,14 +281,17 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
             rec->PFoldInfo = folder;
             if (folder)
                 folder->SetcFiles(folder->cFiles() + 1);
-            list.push_back(rec);
+            entries.push_back(rec);
             ++files;
         }
     }
 done:
     if (incomplete)
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
-    list.shrink_to_fit();
+    list.insert(list.end(), entries.begin(), entries.end()); // into an empty list: exactly its size
+    if (list.capacity() != list.size())
+        list.shrink_to_fit(); // a root's list may have held records already
+    entries.clear();
     progress.cFiles.fetch_add(files, std::memory_order_relaxed);
     progress.cFolders.fetch_add(folders, std::memory_order_relaxed);
 }

@@ -22,6 +22,9 @@ public:
         int32_t iIcon = 0;
     };
 
+    // Past this many distinct pairs Intern gives up (records keep the index in 24 bits).
+    static constexpr uint32_t kMaxEntries = 1u << 22;
+
     static TTypeTable &Instance();
 
     // The index of the pair, added when it is new.
@@ -36,7 +39,7 @@ private:
     ~TTypeTable();
     static constexpr uint32_t kBlockBits = 10;
     static constexpr uint32_t kBlockSize = 1u << kBlockBits;
-    static constexpr uint32_t kBlocks = 4096;
+    static constexpr uint32_t kBlocks = kMaxEntries / kBlockSize;
 
     std::mutex mMutex;
     QHash<QPair<QString, int32_t>, uint32_t> mIndex;
