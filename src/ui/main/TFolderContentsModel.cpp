@@ -191,7 +191,7 @@ QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const {
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case PercentRole:
-        return rec->fPercent;
+        return double(rec->fPercent);
     case RecordRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<TFoldInfo *>(rec)));
     default:

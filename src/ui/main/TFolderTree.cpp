@@ -104,7 +104,7 @@ double NodeFigure(const TFoldInfo *rec, int treeFilter) {
     case 3:
         return rec->cFiles();
     case 4:
-        return rec->fPercent;
+        return double(rec->fPercent);
     default:
         return rec->cSize;
     }
