@@ -37,7 +37,7 @@ QString DateFormat() {
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
     QChar separator = QLatin1Char('/');
     for (const QChar c : shortFormat)
-        if (!c.isLetter()) {
+        if (!c.isLetter() && !c.isSpace() && c != QLatin1Char('\'')) {
             separator = c;
             break;
         }
