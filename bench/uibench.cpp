@@ -18,9 +18,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
-#include <QTabWidget>
 #include <QTreeView>
 
 #include "common/TOptions.h"
@@ -158,7 +158,8 @@ int main(int argc, char **argv) {
     const double cold = sinceIdle.elapsed() / 1000.0;
     std::printf("scan of %s: %.3f s, %d file types\n", big.c_str(), scanSeconds,
                 window.SummaryPage(fileTypes)->Model()->rowCount());
-    std::printf("selecting the root of the new analysis shows File Types in %.3f s (goal: under 0.5 s)\n", cold);
+    std::printf("selecting the root of the new analysis shows File Types in %.3f s (goal: under 0.5 s)\n",
+                cold);
 
     QTreeWidgetItem *rootNode = window.Tree()->currentItem();
     QTreeWidgetItem *other = nullptr;

@@ -230,7 +230,8 @@ TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent) {
     cbTemp = new QCheckBox(QStringLiteral("Temporary"), sGroupBox2);
     auto *attrGrid = new QGridLayout(sGroupBox2);
     attrGrid->addWidget(cbAAllFiles, 0, 0, 1, 2);
-    QCheckBox *const attributes[] = {cbArchive, cbReadonly, cbSystem, cbCompress, cbHidden, cbOffline, cbTemp};
+    QCheckBox *const attributes[] = {cbArchive, cbReadonly, cbSystem, cbCompress,
+                                     cbHidden,  cbOffline,  cbTemp};
     for (int i = 0; i < 7; ++i) {
         attributes[i]->setChecked(true);
         attrGrid->addWidget(attributes[i], 1 + i / 2, i % 2);
