@@ -30,7 +30,11 @@ TCmdAnalyze::~TCmdAnalyze()
 void TCmdAnalyze::Run()
 {
     // An empty path would become "/" inside the engine: the whole system, which nobody asked for.
-    if (mEngine && !mPath.empty())
+    if (!mEngine || mPath.empty())
+        return;
+    if (mEngine->bCustScan)
+        mEngine->CustAnalyze(mPath);
+    else
         mEngine->Analyze(mPath);
 }
 

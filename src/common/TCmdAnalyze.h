@@ -38,6 +38,7 @@ public:
     [[nodiscard]] TKestrafold *Engine() { return mEngine.get(); }
 
     // The scan itself, on the calling thread. Nothing happens when busy or for an empty path.
+    // An engine whose bCustScan was set (with its criteria) before Run gets the custom scan.
     void Run();
     // Releases the busy flag. Added: the engine found records and TakeEngine() hands it over.
     // NothingFound: it found none (show kNothingFoundText) and is freed. Busy: nothing ran.

@@ -92,8 +92,11 @@ TEST_F(MainWindowTest, BusyStateDisablesEveryCommandButStopUntilTheScanEnds) {
     EXPECT_TRUE(a.actRemTree->isEnabled());
     EXPECT_TRUE(window->Tree()->isEnabled());
     // Commands that are not built yet stay visibly unavailable after the busy state.
-    EXPECT_FALSE(a.actCustScan->isEnabled());
-    EXPECT_TRUE(a.actCustScan->toolTip().contains(ui::NotAvailableYetText()));
+    for (QAction *later : a.notYet) {
+        EXPECT_FALSE(later->isEnabled()) << later->text().toStdString();
+        EXPECT_TRUE(later->toolTip().contains(ui::NotAvailableYetText())) << later->text().toStdString();
+    }
+    EXPECT_TRUE(a.actCustScan->isEnabled());
 }
 
 TEST_F(MainWindowTest, StopMidScanKeepsThePartialAnalysis) {

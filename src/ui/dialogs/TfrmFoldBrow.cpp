@@ -19,8 +19,9 @@ namespace {
 constexpr int kHistoryLimit = 10;
 }
 
-TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Folder Browser"));
+TfrmFoldBrow::TfrmFoldBrow(QWidget *parent, Mode mode) : QDialog(parent), mMode(mode) {
+    setWindowTitle(mode == Mode::Pick ? QStringLiteral("Please select a drive or folder")
+                                      : QStringLiteral("Folder Browser"));
     auto *banner =
         new QLabel(QStringLiteral("<b>Select the drive / folder for disk space analysis</b><br>Once you "
                                   "select a drive or a folder and let the software finish the search, "
@@ -31,6 +32,7 @@ TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent) {
     banner->setMargin(6);
     banner->setAutoFillBackground(true);
     banner->setBackgroundRole(QPalette::Base);
+    banner->setVisible(mode == Mode::Start);
 
     mModel = new QFileSystemModel(this);
     mModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -51,10 +53,12 @@ TfrmFoldBrow::TfrmFoldBrow(QWidget *parent) : QDialog(parent) {
     cbPath = new QComboBox(this);
     cbPath->setEditable(true);
     cbPath->setInsertPolicy(QComboBox::NoInsert);
-    cbPath->addItems(HistoryPaths());
+    if (mode == Mode::Start)
+        cbPath->addItems(HistoryPaths());
     cbPath->setCurrentIndex(-1);
 
-    auto *btStart = new QPushButton(QStringLiteral("Start Search"), this);
+    auto *btStart =
+        new QPushButton(mode == Mode::Pick ? QStringLiteral("OK") : QStringLiteral("Start Search"), this);
     btStart->setDefault(true);
     auto *btCancel = new QPushButton(QStringLiteral("Cancel"), this);
     connect(btStart, &QPushButton::clicked, this, &TfrmFoldBrow::StartSearch);
@@ -96,7 +100,7 @@ void TfrmFoldBrow::StartSearch() {
         return;
     }
     QStringList &history = HistoryPaths();
-    if (!history.contains(typed.trimmed())) {
+    if (mMode == Mode::Start && !history.contains(typed.trimmed())) {
         while (history.size() >= kHistoryLimit)
             history.removeFirst();
         history.push_back(typed);

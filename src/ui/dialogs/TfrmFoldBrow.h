@@ -1,6 +1,7 @@
 #pragma once
 // "Folder Browser": where an analysis starts. A tree of the file system from the root and
-// the home folder, a path box with the recent paths, Start and Cancel.
+// the home folder, a path box with the recent paths, Start and Cancel. In the Pick mode it
+// only chooses a folder for another dialog: no banner, "OK" for Start, no history kept.
 
 #include <functional>
 
@@ -15,7 +16,8 @@ namespace kf::ui {
 class TfrmFoldBrow : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmFoldBrow(QWidget *parent = nullptr);
+    enum class Mode { Start, Pick };
+    explicit TfrmFoldBrow(QWidget *parent = nullptr, Mode mode = Mode::Start);
 
     // The path typed or chosen (valid after the dialog ends with Accepted).
     [[nodiscard]] QString Path() const;
@@ -38,6 +40,7 @@ private:
     QFileSystemModel *mModel;
     QComboBox *cbPath;
     bool mCloseAllowed = false;
+    Mode mMode;
 };
 
 } // namespace kf::ui

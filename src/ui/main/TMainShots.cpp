@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTreeView>
 
+#include "ui/dialogs/TfrmSearch.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TfrmMain.h"
 
@@ -31,6 +33,16 @@ int TakeMainShots(TfrmMain &window, const QString &folder) {
             ++failures;
     }
     pages->setCurrentIndex(0);
+
+    // The custom search dialog as it opens, with the analysed folder typed in.
+    TfrmSearch search(&window);
+    search.cbPath->setEditText(QString::fromStdString(window.CurrentPath()));
+    search.show();
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    if (!search.grab().save(QDir(folder).filePath(QStringLiteral("dialog-custom-search.png"))))
+        ++failures;
+    search.close();
     return failures;
 }
 

@@ -8,7 +8,8 @@ namespace kf::ui {
 class TfrmMain;
 
 // Writes main-<n>-<page>.png into `folder` for each page of the window, after opening the
-// first folder of the current analysis; returns the number of pictures that failed.
+// first folder of the current analysis, and dialog-custom-search.png of the custom search
+// dialog; returns the number of pictures that failed.
 int TakeMainShots(TfrmMain &window, const QString &folder);
 
 } // namespace kf::ui

@@ -458,6 +458,7 @@ void TfrmMain::BuildContextMenus() {
 
 void TfrmMain::ConnectActions() {
     connect(act.actScan, &QAction::triggered, this, &TfrmMain::AnalyzeDrive);
+    connect(act.actCustScan, &QAction::triggered, this, &TfrmMain::CustScan);
     connect(act.actStopScan, &QAction::triggered, this, &TfrmMain::StopScan);
     connect(act.actExit, &QAction::triggered, this, &QWidget::close);
     connect(act.actRemTree, &QAction::triggered, this, &TfrmMain::RemoveReport);

@@ -43,6 +43,7 @@ class TDriveList;
 class TFolderContentsModel;
 class TFolderTree;
 class TfrmProg;
+class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
 
@@ -59,6 +60,9 @@ public:
     void AnalyzeDrive();
     // Analyses `path` without asking; ignored while busy.
     void CmdAnalyze(const QString &path);
+    // "&Custom Search": asks for a folder and criteria, then scans it keeping only the files
+    // that meet them (and every folder); ignored while busy.
+    void CustScan();
     // Stop: tells the running scan to stop; without one, says so and offers the Start dialog.
     void StopScan();
     void RemoveReport();
@@ -97,6 +101,8 @@ public:
     // text cancels. The export chooser also picks the format: 0 HTML, 1 CSV, 2 XML.
     std::function<QString()> saveFileChooser, openFileChooser;
     std::function<QString(int &format)> exportFileChooser;
+    // Runs the custom search dialog (by default modally); a test fills it and presses a button.
+    std::function<void(TfrmSearch &)> customSearchRunner;
     // Where "Custom Types Reports" gets its type (by default the type picker).
     std::function<QString()> customTypeChooser;
 
@@ -167,6 +173,10 @@ private:
     // Runs `work` on a worker thread, then `done` on this thread.
     void RunWorker(std::function<void()> work, std::function<void()> done);
     void Message(const QString &text);
+    // Scans `path` on a worker thread with the progress window; `prepare` sets up the engine
+    // first (a custom scan's criteria). The result joins "My Reports".
+    void StartScan(const QString &path, const std::function<void(TKestrafold &)> &prepare,
+                   const QString &progressText);
     void ScanFinished();
     void PollProgress();
     void OnTreeSelection(QTreeWidgetItem *item);

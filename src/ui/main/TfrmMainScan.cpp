@@ -17,6 +17,7 @@
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
 #include "ui/dialogs/TfrmProg.h"
+#include "ui/dialogs/TfrmSearch.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
@@ -80,19 +81,41 @@ void TfrmMain::AnalyzeDrive() {
 }
 
 void TfrmMain::CmdAnalyze(const QString &path) {
+    StartScan(path, {},
+              QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
+                             "reports..."));
+}
+
+void TfrmMain::CustScan() {
+    if (IsBusy())
+        return;
+    TfrmSearch dialog(this);
+    if (customSearchRunner)
+        customSearchRunner(dialog);
+    else
+        dialog.exec();
+    if (dialog.Canceled())
+        return;
+    StartScan(
+        dialog.ScanPath(), [&dialog](TKestrafold &engine) { dialog.ApplyCriteria(engine); },
+        QStringLiteral("Please wait while searching for files on your computer..."));
+}
+
+void TfrmMain::StartScan(const QString &path, const std::function<void(TKestrafold &)> &prepare,
+                         const QString &progressText) {
     if (IsBusy() || path.trimmed().isEmpty())
         return;
     const QString absolute = QDir::cleanPath(QFileInfo(path.trimmed()).absoluteFilePath());
     auto analysis = std::make_unique<TCmdAnalyze>(QFile::encodeName(absolute).toStdString());
     if (analysis->Busy())
         return;
+    if (prepare)
+        prepare(*analysis->Engine());
     mAnalysis = std::move(analysis);
     SetBusy(true);
     daTemp = mAnalysis->Engine();
     frmProg = new TfrmProg(this);
-    frmProg->SetText(
-        QStringLiteral("Please wait while collecting file / folder details and preparing disk space "
-                       "reports..."));
+    frmProg->SetText(progressText);
     frmProg->SetProgress(DisplayName(mAnalysis->Path()), 0, 0);
     connect(frmProg, &TfrmProg::StopRequested, this, [this] {
         // Stop once: a second press finds no running scan.
