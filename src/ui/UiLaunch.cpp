@@ -49,6 +49,19 @@ bool WantsWindow(const cli::Args &given) {
     return DisplayAvailable();
 }
 
+bool StartOrSayWhy(TStartUp &start) {
+    const TStartUpResult started = start.Run();
+    if (!started.bOk) {
+        QMessageBox box(QMessageBox::NoIcon, started.sCaption, started.sMessage, QMessageBox::Ok);
+        box.setInformativeText(started.sDetail);
+        box.exec();
+        return false;
+    }
+    if (!started.sWarning.isEmpty())
+        QMessageBox::warning(nullptr, QStringLiteral("Message"), started.sWarning);
+    return true;
+}
+
 int RunWindow(int argc, char **argv, const cli::Args &given) {
     cli::Args args = given;
     TStartUpPlaces places;
@@ -63,15 +76,8 @@ int RunWindow(int argc, char **argv, const cli::Args &given) {
 
     // The custom types and the settings, before any window.
     TStartUp start(places);
-    const TStartUpResult started = start.Run();
-    if (!started.bOk) {
-        QMessageBox box(QMessageBox::NoIcon, started.sCaption, started.sMessage, QMessageBox::Ok);
-        box.setInformativeText(started.sDetail);
-        box.exec();
+    if (!StartOrSayWhy(start))
         return cli::kExitFailed;
-    }
-    if (!started.sWarning.isEmpty())
-        QMessageBox::warning(nullptr, QStringLiteral("Message"), started.sWarning);
 
     TfrmMain frmMain;
     // Closing the window keeps the custom types, destroying it the settings; a failure says so.

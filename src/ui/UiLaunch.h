@@ -3,6 +3,10 @@
 
 #include "cli/CliCommands.h"
 
+namespace kf {
+class TStartUp;
+}
+
 namespace kf::ui {
 
 // True when the arguments ask for no command (nothing, or one folder) and a display is
@@ -12,6 +16,11 @@ namespace kf::ui {
 // Whether the process can show windows: an X or Wayland display, or a Qt platform chosen
 // explicitly (QT_QPA_PLATFORM, e.g. offscreen).
 [[nodiscard]] bool DisplayAvailable();
+
+// Reads the custom types and the settings before any window. On failure the user sees why in a
+// message box and the program must end (false); a start that can go on despite a problem (the
+// settings will not be kept) says so in a box of its own.
+[[nodiscard]] bool StartOrSayWhy(TStartUp &start);
 
 // The start sequence of the windowed program; returns the exit code.
 int RunWindow(int argc, char **argv, const cli::Args &args);
