@@ -1,5 +1,6 @@
 #include "engine/TParallelDeflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 namespace kf {
@@ -40,8 +41,9 @@ void TParallelDeflate::Work()
         std::string &text = node.mapped();
         Result r;
         r.size = text.size();
-        r.crc = static_cast<uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size())));
+        // libdeflate's CRC-32 uses carry-less multiplication where the CPU has it: several times
+        // faster than zlib's, and the text is hundreds of megabytes.
+        r.crc = libdeflate_crc32(0, text.data(), text.size());
         r.ok = ready && deflateReset(&z) == Z_OK;
         if (r.ok) {
             const size_t bound = deflateBound(&z, static_cast<uLong>(text.size())) + 16;
