@@ -178,6 +178,8 @@ private:
     void StartScan(const QString &path, const std::function<void(TKestrafold &)> &prepare,
                    const QString &progressText);
     void ScanFinished();
+    // Takes a finished scan or load into "My Reports", selects its node and ends the busy state.
+    void ShowNewAnalysis(std::unique_ptr<TKestrafold> engine, bool loaded);
     void PollProgress();
     void OnTreeSelection(QTreeWidgetItem *item);
     void SetColumns();

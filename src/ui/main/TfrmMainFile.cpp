@@ -137,14 +137,7 @@ void TfrmMain::LoadAnalysis() {
                       Q_EMIT AnalysisFinished();
                       return;
                   }
-                  daCur = loaded.get();
-                  mReports.push_back(std::move(loaded));
-                  QTreeWidgetItem *root = tvwFolders->AddRoot();
-                  QTreeWidgetItem *node = tvwFolders->AddAnalysis(daCur, true);
-                  SetBusy(false);
-                  root->setExpanded(true);
-                  node->setExpanded(true);
-                  tvwFolders->setCurrentItem(node);
+                  ShowNewAnalysis(std::move(loaded), true);
                   if (!message->empty())
                       Message(QString::fromStdString(*message));
                   Q_EMIT AnalysisFinished();

@@ -161,16 +161,20 @@ void TfrmMain::ScanFinished() {
         Q_EMIT AnalysisFinished();
         return;
     }
+    ShowNewAnalysis(std::move(engine), false);
+    Q_EMIT AnalysisFinished();
+}
+
+void TfrmMain::ShowNewAnalysis(std::unique_ptr<TKestrafold> engine, bool loaded) {
     daCur = engine.get();
     mReports.push_back(std::move(engine));
     QTreeWidgetItem *root = tvwFolders->AddRoot();
-    QTreeWidgetItem *node = tvwFolders->AddAnalysis(daCur, false);
+    QTreeWidgetItem *node = tvwFolders->AddAnalysis(daCur, loaded);
     // The tree is whole again: the views may read it.
     SetBusy(false);
     root->setExpanded(true);
     node->setExpanded(true);
     tvwFolders->setCurrentItem(node);
-    Q_EMIT AnalysisFinished();
 }
 
 void TfrmMain::StopScan() {
