@@ -26,6 +26,7 @@
 #include "engine/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
+#include "ui/main/TThemes.h"
 
 namespace kf::ui {
 
@@ -72,17 +73,7 @@ QStringList Masks(const QString &criteria) {
 TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Custom Search"));
 
-    // The user's font, as in the main window.
-    const TOptions &o = Options();
-    if (!o.registry.sFontName.isEmpty() && o.registry.sFontName != QLatin1String("Tahoma")) {
-        QFont f = font();
-        f.setFamily(o.registry.sFontName);
-        bool ok = false;
-        const int size = o.registry.sFontSize.toInt(&ok);
-        if (ok && size >= 6 && size <= 48)
-            f.setPointSize(size);
-        setFont(f);
-    }
+    ApplyUserFont(*this); // as in the main window
 
     // sPanel1: picture, title and subtitle on the window colour of a banner.
     auto *sPanel1 = new QFrame(this);

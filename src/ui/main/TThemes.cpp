@@ -4,6 +4,9 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
+
+#include "common/TOptions.h"
 
 namespace kf::ui {
 
@@ -59,6 +62,19 @@ bool SetTheme(int theme) {
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(PaletteOf(kThemes[theme]));
     return true;
+}
+
+void ApplyUserFont(QWidget &window) {
+    const TReginfo &r = Options().registry;
+    if (r.sFontName.isEmpty() || r.sFontName == QLatin1String("Tahoma"))
+        return;
+    QFont f = window.font();
+    f.setFamily(r.sFontName);
+    bool ok = false;
+    const int size = r.sFontSize.toInt(&ok);
+    if (ok && size >= 6 && size <= 48)
+        f.setPointSize(size);
+    window.setFont(f);
 }
 
 } // namespace kf::ui

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 namespace kf::ui {
 
 inline constexpr int kThemeCount = 7;
@@ -14,5 +16,9 @@ inline constexpr int kThemeCount = 7;
 // Applies the theme to the whole application; an index outside 0 to 6 changes nothing and
 // returns false.
 bool SetTheme(int theme);
+
+// Gives the window the font of the settings (FontName, FontSize) when the user chose one other
+// than the default; a size outside 6 to 48 points keeps the window's own.
+void ApplyUserFont(QWidget &window);
 
 } // namespace kf::ui

@@ -64,15 +64,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     ConnectFileLists();
 
     const TOptions &o = Options();
-    if (!o.registry.sFontName.isEmpty() && o.registry.sFontName != QLatin1String("Tahoma")) {
-        QFont f = font();
-        f.setFamily(o.registry.sFontName);
-        bool ok = false;
-        const int size = o.registry.sFontSize.toInt(&ok);
-        if (ok && size >= 6 && size <= 48)
-            f.setPointSize(size);
-        setFont(f);
-    }
+    ApplyUserFont(*this);
     ApplyTheme(o.iTheme);
     SetColumns();
     lvwDrives->FillDriveList();
