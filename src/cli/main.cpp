@@ -1,17 +1,16 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
-#ifdef KF_HAVE_GUI
-#include "ui/UiLaunch.h"
-#endif
+#include "cli/WindowChoice.h"
 
 int main(int argc, char **argv)
 {
     kf::cli::Args args(argv + 1, argv + argc);
-#ifdef KF_HAVE_GUI
-    // No command (or only a folder) and a display: the window.
-    if (kf::ui::WantsWindow(args))
-        return kf::ui::RunWindow(argc, argv, args);
-#endif
+    // No command (or only a folder) and a display: the window, from its own program.
+    if (kf::cli::WantsWindow(args)) {
+        std::string why;
+        kf::cli::ExecWindowProgram(argv, why);
+        std::cerr << "kestrafold: cannot open the window (" << why << ")\n";
+    }
     return kf::cli::RunCommandLine(args, std::cout, std::cerr);
 }

@@ -1,7 +1,6 @@
 #include "ui/UiLaunch.h"
 
 #include <iostream>
-#include <sstream>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +8,7 @@
 #include <QTimer>
 
 #include "cli/CliStartUp.h"
+#include "cli/WindowChoice.h"
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
 #include "ui/dialogs/TfrmTip.h"
@@ -16,38 +16,6 @@
 #include "ui/main/TfrmMain.h"
 
 namespace kf::ui {
-
-namespace {
-bool EnvSet(const char *name) {
-    return !qEnvironmentVariableIsEmpty(name);
-}
-
-bool IsCommandWord(const std::string &word) {
-    if (word == "help" || word.empty() || word[0] == '-')
-        return true;
-    for (const auto &c : cli::Commands())
-        if (word == c.name)
-            return true;
-    return false;
-}
-} // namespace
-
-bool DisplayAvailable() {
-    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
-}
-
-bool WantsWindow(const cli::Args &given) {
-    cli::Args args = given;
-    TStartUpPlaces places;
-    std::ostringstream ignored;
-    if (!cli::TakeSettingsOption(args, places, ignored))
-        return false; // the command line says what is wrong
-    if (args.size() == 3 && args[0] == "--screenshots")
-        return true;
-    if (args.size() > 1 || (args.size() == 1 && IsCommandWord(args[0])))
-        return false;
-    return DisplayAvailable();
-}
 
 bool StartOrSayWhy(TStartUp &start) {
     const TStartUpResult started = start.Run();
@@ -68,7 +36,7 @@ int RunWindow(int argc, char **argv, const cli::Args &given) {
     if (!cli::TakeSettingsOption(args, places, std::cerr))
         return cli::kExitUsage;
     const bool shots = !args.empty() && args[0] == "--screenshots";
-    if (shots && !DisplayAvailable())
+    if (shots && !cli::DisplayAvailable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrafold Pro"));

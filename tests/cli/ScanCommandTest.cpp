@@ -114,3 +114,20 @@ TEST(ScanCommand, CountsUnreadableFolders)
     EXPECT_NE(out.find("Files:              1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Folders:            3\n"), std::string::npos) << out;
 }
+
+TEST(ScanCommand, WithoutTheWindowProgramTheTerminalAnswers)
+{
+    // A window is wanted (a display and one folder) but the window program is not beside the
+    // command-line program: the user is told, and gets the analysis in the terminal instead.
+    kf::test::TempTree t;
+    t.File("data/a.txt", 1000);
+    const std::string bin = t.Path("bin");
+    const std::string built = std::string(KF_CLI_BINARY);
+    const std::string builtDir = built.substr(0, built.rfind('/'));
+    kf::test::Shell("mkdir -p '" + bin + "' && cp '" + built + "' '" + builtDir + "/filters.dat' '" + bin + "/'");
+    const std::string out = kf::test::Shell("env QT_QPA_PLATFORM=offscreen '" + bin + "/kestrafold' '" +
+                                            t.Path("data") + "' 2>&1; echo \"exit $?\"");
+    EXPECT_NE(out.find("kestrafold: cannot open the window ("), std::string::npos) << out;
+    EXPECT_NE(out.find("Files:              1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Whether a start of the program asks for its window rather than its command line.
+//
+// The command-line program decides this before loading any window library, so that a
+// terminal scan does not pay the window libraries' memory; only when a window is wanted
+// does it hand over to the window program installed beside it.
+
+#include <string>
+
+#include "cli/CliCommands.h"
+
+namespace kf::cli {
+
+// True when the arguments ask for no command (nothing, or one folder) and a display is
+// there to show a window on; also for the screenshot mode `--screenshots DIR PATH`.
+[[nodiscard]] bool WantsWindow(const Args &args);
+
+// Whether the process can show windows: an X or Wayland display, or a Qt platform chosen
+// explicitly (QT_QPA_PLATFORM, e.g. offscreen).
+[[nodiscard]] bool DisplayAvailable();
+
+// The window program's file name, beside the command-line program.
+inline constexpr const char *kWindowProgram = "kestrafold-window";
+
+// Replaces this process with the window program, passing `argv` on unchanged. Returns only
+// when that failed; `why` then says what went wrong.
+bool ExecWindowProgram(char **argv, std::string &why);
+
+} // namespace kf::cli
