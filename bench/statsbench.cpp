@@ -97,7 +97,7 @@ void BuildSynthetic(TKestrafold &engine)
         r->SetTypeIndex(typeOfExt[e]);
         r->PFoldInfo = parent;
         r->cSize = n % 50 == 0 ? 0 : std::floor(std::exp2(logSize(rng)));
-        r->cASize = std::ceil(r->cSize / 4096) * 4096;
+        r->SetcASize(std::ceil(r->cSize / 4096) * 4096);
         r->LMDate = now - age(rng);
         r->LADate = r->LMDate + 1;
         r->CreaDate = r->LMDate - 0.5;

@@ -216,7 +216,7 @@ void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
     w.Lit("\"/><Size File=\"");
     w.Number(r.cSize);
     w.Lit("\" Alloc=\"");
-    w.Number(r.cASize);
+    w.Number(r.cASize());
     if (r.bOwnerLooked()) {
         std::string owner = "\"/><Owner Name=\"";
         AppendQText(owner, r.sOwner());

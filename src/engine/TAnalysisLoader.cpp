@@ -303,7 +303,7 @@ bool TLoader::Start()
     } else if (name == "Size") {
         if (cur && !cur->isFolder()) { // a folder's sizes are totals the views compute
             cur->cSize = Size(r.Attribute("File"));
-            cur->cASize = Size(r.Attribute("Alloc"));
+            cur->SetcASize(Size(r.Attribute("Alloc")));
         }
     } else if (top && name == "Drive") {
         if (mHaveDrive || !e.FoldList.empty()) {

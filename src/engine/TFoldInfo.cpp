@@ -1,14 +1,106 @@
 #include "engine/TFoldInfo.h"
 
+#include <algorithm>
+#include <bit>
+#include <functional>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
 
 #include "engine/TTypeTable.h"
 #include "platform/OwnerLookup.h"
 
 namespace kf {
 
-static_assert(sizeof(TFoldInfo) == 64, "a file record's header is 64 bytes; keep it so");
-static_assert(TTypeTable::kMaxEntries <= (1u << 24), "mTypeIndex has 24 bits");
+static_assert(sizeof(TFoldInfo) == 56, "a file record's header is 56 bytes; keep it so");
+static_assert(TTypeTable::kMaxEntries <= (1u << 23), "mTypeIndex has 23 bits");
+
+namespace {
+
+// Sizes on disk of files that do not follow the cluster rule (compressed or sparse files of a
+// loaded analysis, mostly): few, so one table for the process.
+struct ExplicitSizes {
+    std::shared_mutex mutex;
+    std::unordered_map<const TFoldInfo *, double> sizes;
+};
+
+ExplicitSizes &Explicit()
+{
+    static ExplicitSizes table;
+    return table;
+}
+
+constexpr int kMinShift = 9;  // 512-byte clusters
+constexpr int kMaxShift = 22; // 4 MB clusters
+
+// The n of a 2^(8+n)-byte cluster that rounds `size` up to `value`, or 0 when none does.
+uint8_t ClusterRule(double size, double value)
+{
+    constexpr double kExact = 9007199254740992.0; // 2^53: doubles above it are not all integers
+    if (!(size >= 0 && value > 0 && value < kExact && size <= value))
+        return 0;
+    const auto v = static_cast<uint64_t>(value);
+    const auto s = static_cast<uint64_t>(size);
+    if (static_cast<double>(v) != value || static_cast<double>(s) != size)
+        return 0;
+    // The largest cluster that divides the value is the one most likely to have produced it.
+    const int shift = std::min(std::countr_zero(v), kMaxShift);
+    if (shift < kMinShift || v - s >= (uint64_t{1} << shift))
+        return 0;
+    return static_cast<uint8_t>(shift - 8);
+}
+
+} // namespace
+
+double TFoldInfo::ExplicitASize() const
+{
+    ExplicitSizes &table = Explicit();
+    std::shared_lock lock(table.mutex);
+    const auto it = table.sizes.find(this);
+    return it == table.sizes.end() ? 0 : it->second;
+}
+
+void TFoldInfo::SetcASize(double value)
+{
+    if (TFolderRec *folder = AsFolder()) {
+        folder->mcASize = value;
+        return;
+    }
+    uint8_t mode = kAllocExplicit;
+    if (value == 0)
+        mode = kAllocZero;
+    else if (const uint8_t rule = ClusterRule(cSize, value))
+        mode = rule;
+    if (mode == kAllocExplicit || mAlloc == kAllocExplicit) {
+        ExplicitSizes &table = Explicit();
+        std::unique_lock lock(table.mutex);
+        if (mode == kAllocExplicit)
+            table.sizes[this] = value;
+        else
+            table.sizes.erase(this);
+    }
+    mAlloc = mode;
+}
+
+void ForgetExplicitASizes(std::span<const std::pair<const std::byte *, const std::byte *>> ranges)
+{
+    ExplicitSizes &table = Explicit();
+    std::unique_lock lock(table.mutex);
+    if (table.sizes.empty() || ranges.empty())
+        return;
+    std::erase_if(table.sizes, [ranges](const auto &entry) {
+        const auto *at = reinterpret_cast<const std::byte *>(entry.first);
+        // The last range that starts at or before the record is the only one that can hold it.
+        auto it = std::upper_bound(ranges.begin(), ranges.end(), at, [](const std::byte *p, const auto &range) {
+            return std::less<>()(p, range.first);
+        });
+        if (it == ranges.begin())
+            return false;
+        --it;
+        return std::less<>()(at, it->second);
+    });
+}
 
 char *TFoldInfo::InlineArea()
 {

@@ -1,16 +1,21 @@
 #pragma once
 // One file or folder of an analysis.
 //
-// Tuned for size: a user scans millions of entries, so a file record is a fixed 64-byte
+// Tuned for size: a user scans millions of entries, so a file record is a fixed 56-byte
 // header with its name bytes stored right behind it in the same arena block (no pointer,
 // no separate allocation). Type names and icons live once per type in TTypeTable, owners
 // once per uid in the owner cache; folder-only fields live in TFolderRec. The flags share
 // one word with the type index, and the narrow fields are as wide as their values need.
+// A file's size on disk is nearly always its size rounded up to whole clusters, so the
+// record keeps only which cluster size that was; any other value is kept aside.
 //
 // Records are created only by TRecordArena and owned by the analysis (TKestrafold);
 // every other holder keeps plain non-owning pointers.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -63,9 +68,13 @@ public:
     [[nodiscard]] QString sOwner() const;
     [[nodiscard]] QString sDomain() const;
 
+    // Size on disk. A file's follows its cSize when it is cSize rounded up to a power-of-two
+    // cluster (what a scan gives), so set cSize first; other values are kept as given.
+    [[nodiscard]] double cASize() const;
+    void SetcASize(double value);
+
     TFoldInfo *PFoldInfo = nullptr; // non-owning: the folder whose SubList holds this record
     double cSize = 0;
-    double cASize = 0;
     double LADate = 0;
     double LMDate = 0;
     double CreaDate = 0;
@@ -86,12 +95,18 @@ private:
     [[nodiscard]] char *InlineArea();
     [[nodiscard]] const char *NameBytes() const;
 
+    // How a file's cASize is kept: 0, cSize rounded up to a cluster of 2^(8+n) bytes for n in
+    // 1..14, or a value kept aside.
+    enum AllocMode : uint8_t { kAllocZero = 0, kAllocExplicit = 15 };
+    [[nodiscard]] double ExplicitASize() const;
+
     // One word for the type index and every flag. The type table never holds more than
-    // TTypeTable::kMaxEntries (2^22) entries, so 24 bits keep any index it hands out.
-    uint32_t mTypeIndex : 24 = 0;
+    // TTypeTable::kMaxEntries (2^22) entries, so 23 bits keep any index it hands out.
+    uint32_t mTypeIndex : 23 = 0;
     Kind mKind : 1;
     bool mOwnerLooked : 1 = false;
     bool mNameOutOfLine : 1 = false; // after a rename that did not fit: a pointer is stored in place
+    uint8_t mAlloc : 4 = kAllocZero;
 
 public:
     bool bRead : 1 = false;
@@ -108,6 +123,7 @@ private:
 class TFolderRec final : public TFoldInfo {
 public:
     List mSubList;
+    double mcASize = 0;
     uint32_t mcFiles = 0;   // as scanned: files directly in SubList; once computed: all below
     uint32_t mcFolders = 0; // once computed: all folders below
 
@@ -129,6 +145,21 @@ inline const TFoldInfo::List *TFoldInfo::SubList() const
 {
     return isFolder() ? &AsFolder()->mSubList : nullptr;
 }
+inline double TFoldInfo::cASize() const
+{
+    if (isFolder())
+        return AsFolder()->mcASize;
+    if (mAlloc == kAllocZero)
+        return 0;
+    if (mAlloc == kAllocExplicit)
+        return ExplicitASize();
+    if (!(cSize > 0))
+        return 0;
+    if (cSize >= 0x1p62) // far beyond any file; keeps the rounding below in range
+        return cSize;
+    const uint64_t cluster = uint64_t{1} << (8 + mAlloc);
+    return static_cast<double>((static_cast<uint64_t>(cSize) + cluster - 1) / cluster * cluster);
+}
 inline uint32_t TFoldInfo::cFiles() const { return isFolder() ? AsFolder()->mcFiles : 0; }
 inline uint32_t TFoldInfo::cFolders() const { return isFolder() ? AsFolder()->mcFolders : 0; }
 inline void TFoldInfo::SetcFiles(uint32_t value)
@@ -141,6 +172,10 @@ inline void TFoldInfo::SetcFolders(uint32_t value)
     if (isFolder())
         AsFolder()->mcFolders = value;
 }
+
+// Forgets the sizes kept aside for records in [begin, end) of each range, when the arena that
+// holds those records frees them.
+void ForgetExplicitASizes(std::span<const std::pair<const std::byte *, const std::byte *>> ranges);
 
 // The extension of a name: from its last "." to the end, dot included.
 [[nodiscard]] std::string_view ExtOfName(std::string_view name);

@@ -22,8 +22,8 @@ TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
         } else {
             ++info.cFiles;
             info.cFoldSize += rec->cSize;
-            info.cASize += rec->cASize;
-            info.cWSize += rec->cASize - rec->cSize;
+            info.cASize += rec->cASize();
+            info.cWSize += rec->cASize() - rec->cSize;
         }
     }
     return info;

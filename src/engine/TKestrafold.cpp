@@ -113,7 +113,7 @@ TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent,
     TFoldInfo *rec = Arena().NewFile(entry.sName);
     rec->cSize = static_cast<double>(entry.cSize);
     const uint64_t clust = iClustSize ? iClustSize : 4096;
-    rec->cASize = static_cast<double>((entry.cSize + clust - 1) / clust * clust);
+    rec->SetcASize(static_cast<double>((entry.cSize + clust - 1) / clust * clust));
     rec->iAttr = entry.iAttr;
     rec->LADate = entry.LADate;
     rec->LMDate = entry.LMDate;
@@ -125,7 +125,7 @@ TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent,
         rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
         row->Files += 1;
         row->Size += rec->cSize;
-        row->ASize += rec->cASize;
+        row->ASize += rec->cASize();
     } else {
         rec->SetTypeIndex(FileTypeIndex(ext));
         auto row2 = std::make_unique<TExtInfo>();
@@ -134,7 +134,7 @@ TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent,
         row2->iIcon = rec->iIconIndex();
         row2->Files = 1;
         row2->Size = rec->cSize;
-        row2->ASize = rec->cASize;
+        row2->ASize = rec->cASize();
         ExtList.push_back(std::move(row2));
     }
     if (parent)
@@ -230,7 +230,7 @@ void TKestrafold::RebuildExtList()
         rec->SetTypeIndex(rowType[row]); // case variants take the type of the form met first
         info.Files += 1;
         info.Size += rec->cSize;
-        info.ASize += rec->cASize;
+        info.ASize += rec->cASize();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace kf {
@@ -17,6 +18,12 @@ TRecordArena::~TRecordArena()
 {
     for (TFolderRec *folder : mFolders)
         folder->~TFolderRec();
+    std::vector<std::pair<const std::byte *, const std::byte *>> ranges;
+    ranges.reserve(mBlocks.size());
+    for (const Block &block : mBlocks)
+        ranges.emplace_back(block.mem.get(), block.mem.get() + block.size);
+    std::sort(ranges.begin(), ranges.end(), [](const auto &a, const auto &b) { return std::less<>()(a.first, b.first); });
+    ForgetExplicitASizes(ranges);
 }
 
 void *TRecordArena::Allocate(size_t bytes)
@@ -24,16 +31,17 @@ void *TRecordArena::Allocate(size_t bytes)
     bytes = RoundUp(bytes);
     if (bytes > kBlockSize / 4) {
         // Odd sizes get a block of their own so the current block is not wasted.
-        mBlocks.emplace_back(new std::byte[bytes]);
-        mLargeBytes += bytes;
-        std::byte *own = mBlocks.back().get();
+        mBlocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
+        mReserved += bytes;
+        std::byte *own = mBlocks.back().mem.get();
         if (mBlocks.size() >= 2)
             std::swap(mBlocks[mBlocks.size() - 1], mBlocks[mBlocks.size() - 2]);
         return own;
     }
     if (bytes > mLeft) {
-        mBlocks.emplace_back(new std::byte[kBlockSize]);
-        mCursor = mBlocks.back().get();
+        mBlocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[kBlockSize]), kBlockSize});
+        mReserved += kBlockSize;
+        mCursor = mBlocks.back().mem.get();
         mLeft = kBlockSize;
     }
     void *p = mCursor;

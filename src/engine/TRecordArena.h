@@ -31,17 +31,21 @@ public:
     // this arena, so it must be the arena of the record's analysis (or outlive it).
     void SetName(TFoldInfo *rec, std::string_view name);
 
-    [[nodiscard]] size_t BytesReserved() const { return mBlocks.size() * kBlockSize + mLargeBytes; }
+    [[nodiscard]] size_t BytesReserved() const { return mReserved; }
 
 private:
     static constexpr size_t kBlockSize = 1 << 20;
     void *Allocate(size_t bytes);
 
-    std::vector<std::unique_ptr<std::byte[]>> mBlocks;
+    struct Block {
+        std::unique_ptr<std::byte[]> mem;
+        size_t size;
+    };
+    std::vector<Block> mBlocks;
     std::vector<TFolderRec *> mFolders; // their SubLists need destroying
     std::byte *mCursor = nullptr;
     size_t mLeft = 0;
-    size_t mLargeBytes = 0;
+    size_t mReserved = 0;
 };
 
 } // namespace kf

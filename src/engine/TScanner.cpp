@@ -272,7 +272,7 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
             rec->SetTypeIndex(TypeOfExt(worker, ExtOfName(entry.sName), rec));
             rec->cSize = static_cast<double>(entry.cSize);
             const uint64_t clust = mEngine.iClustSize ? mEngine.iClustSize : 4096;
-            rec->cASize = static_cast<double>((entry.cSize + clust - 1) / clust * clust);
+            rec->SetcASize(static_cast<double>((entry.cSize + clust - 1) / clust * clust));
             rec->iAttr = entry.iAttr;
             rec->LADate = entry.LADate;
             rec->LMDate = entry.LMDate;

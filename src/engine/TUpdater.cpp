@@ -184,7 +184,7 @@ TFoldInfo *TUpdater::NewFile(Worker &worker, const Item &item, TFoldInfo *folder
         it = worker.types.emplace(std::string(ext), mEngine.FileTypeIndex(ext)).first;
     rec->SetTypeIndex(it->second);
     rec->cSize = static_cast<double>(entry.cSize);
-    rec->cASize = Allocated(entry.cSize, mEngine.iClustSize);
+    rec->SetcASize(Allocated(entry.cSize, mEngine.iClustSize));
     rec->iAttr = entry.iAttr;
     rec->LADate = entry.LADate;
     rec->LMDate = entry.LMDate;
@@ -264,7 +264,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
             }
             // Name, type, icon and owner stay; what the disk says now replaces the rest.
             rec->cSize = static_cast<double>(entry.cSize);
-            rec->cASize = Allocated(entry.cSize, mEngine.iClustSize);
+            rec->SetcASize(Allocated(entry.cSize, mEngine.iClustSize));
             rec->iAttr = entry.iAttr;
             rec->LADate = entry.LADate;
             rec->LMDate = entry.LMDate;
@@ -320,7 +320,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
             folder->bRead = false;
             folder->bPerCalculated = false;
             folder->cSize = 0;
-            folder->cASize = 0;
+            folder->SetcASize(0);
             folder->SetcFolders(0);
         }
         if (!folder->bRead) {

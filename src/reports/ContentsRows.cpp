@@ -17,7 +17,7 @@ TFileRows ReadContentsRows(const TFoldInfo::List &list, double *listedTotal)
             if (const TFoldInfo::List *sub = r->SubList()) {
                 const TFolderInfo totals = ReadSize(*sub);
                 r->cSize = totals.cFoldSize;
-                r->cASize = totals.cASize;
+                r->SetcASize(totals.cASize);
                 r->SetcFiles(totals.cFiles);
                 r->SetcFolders(totals.cFolders);
             }

@@ -16,7 +16,7 @@ QString FilesCellText(int column, const TFoldInfo &r, const TReportContext &cont
     case kColSize:
         return ReportSize(context, r.cSize);
     case kColSizeOnDisk:
-        return ReportSize(context, r.cASize);
+        return ReportSize(context, r.cASize());
     case kColFolders:
         return QString::number(r.cFolders());
     case kColFiles:

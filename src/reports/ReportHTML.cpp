@@ -183,7 +183,7 @@ QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
     uint64_t folders = 0, files = 0;
     for (const TFoldInfo *r : rows) {
         size += r->cSize;
-        asize += r->cASize;
+        asize += r->cASize();
         folders += r->cFolders();
         files += r->cFiles();
         QString line = QStringLiteral("<TR>");

@@ -39,7 +39,7 @@ void Add(TSummaryCounts &row, const TFoldInfo &rec)
 {
     row.Files += 1;
     row.Size += rec.cSize;
-    row.ASize += rec.cASize;
+    row.ASize += rec.cASize();
 }
 
 // Counts over a fixed table of N buckets, remembering the order in which buckets were first hit.
@@ -106,7 +106,7 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
         TExtInfo &row = rows[index];
         row.Files += 1;
         row.Size += rec->cSize;
-        row.ASize += rec->cASize;
+        row.ASize += rec->cASize();
     });
     return rows;
 }
@@ -312,7 +312,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
             continue;
         if (!rec->isFolder()) {
             level.totals.size += rec->cSize;
-            level.totals.asize += rec->cASize;
+            level.totals.asize += rec->cASize();
             level.totals.files += 1;
             continue;
         }
@@ -333,7 +333,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
         TFoldInfo *rec = folderOfRow[i];
         if (!rec->bRead) {
             rec->cSize = fresh[i].size;
-            rec->cASize = fresh[i].asize;
+            rec->SetcASize(fresh[i].asize);
             rec->SetcFiles(fresh[i].files);
             rec->SetcFolders(fresh[i].folders);
             rec->bRead = true;
@@ -345,7 +345,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
         row.Files = static_cast<int32_t>(rec->cFiles());
         row.Folders = rec->cFolders();
         row.Size = rec->cSize;
-        row.ASize = rec->cASize;
+        row.ASize = rec->cASize();
         row.LMDate = rec->LMDate;
         kept.push_back(std::move(row));
     }

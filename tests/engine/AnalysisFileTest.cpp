@@ -48,7 +48,7 @@ std::string TreeDifferences(const TKestrafold &a, const TKestrafold &b)
                 out << where << ": name " << y->sName() << '\n';
             if (x->isFolder() != y->isFolder())
                 out << where << ": kind\n";
-            if (x->iAttr != y->iAttr || x->cSize != y->cSize || x->cASize != y->cASize)
+            if (x->iAttr != y->iAttr || x->cSize != y->cSize || x->cASize() != y->cASize())
                 out << where << ": attr/size\n";
             if (x->LADate != y->LADate || x->LMDate != y->LMDate || x->CreaDate != y->CreaDate)
                 out << where << ": dates " << x->LMDate - y->LMDate << '\n';
@@ -254,7 +254,7 @@ TEST(AnalysisFile, TheWrittenExampleLoadsAndIsWrittenTheSame)
     EXPECT_EQ(a->sName(), "a.txt");
     EXPECT_EQ(a->PFoldInfo, docs);
     EXPECT_EQ(a->cSize, 10);
-    EXPECT_EQ(a->cASize, 4096);
+    EXPECT_EQ(a->cASize(), 4096);
     EXPECT_EQ(a->iAttr, 32);
     EXPECT_EQ(a->sType(), "plain text document");
     EXPECT_EQ(a->sOwner(), "");
@@ -436,7 +436,7 @@ TEST(AnalysisFile, BadNumbersBecomeCleanValuesAndTheElementDecidesTheKind)
     EXPECT_EQ(d->iAttr, 0);
     EXPECT_EQ(d->LADate, 2.0); // 1 January 1900
     EXPECT_EQ(d->cSize, 0);
-    EXPECT_EQ(d->cASize, 0);
+    EXPECT_EQ(d->cASize(), 0);
     const TFoldInfo *f = engine.FoldList[1];
     EXPECT_TRUE(f->isFolder());
     EXPECT_EQ(f->sType(), "File Folder");

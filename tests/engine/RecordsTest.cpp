@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "engine/TKestrafold.h"
 #include "engine/TRecordArena.h"
@@ -50,6 +51,52 @@ TEST(Records, RenameKeepsBytesWhetherShorterOrLonger)
             EXPECT_EQ(r->isFolder(), folder);
         }
     }
+}
+
+TEST(Records, SizeOnDiskKeepsEveryValueGiven)
+{
+    // Values that follow the cluster rule are kept as a rule; the rest are kept as given.
+    const struct {
+        double size;
+        double asize;
+    } cases[] = {
+        {0, 0},
+        {1, 4096},
+        {4096, 4096},
+        {4097, 8192},
+        {8192, 8192},            // also a whole 8 KB cluster
+        {100, 512},              // the smallest cluster
+        {5000, 65536},           // a large cluster
+        {1e12, 1e12 + 1000},    // slack not a cluster multiple: kept as given
+        {9000, 4096},            // compressed: smaller than the size
+        {300, 0},                // resident in the file table
+        {300, 300},              // no cluster multiple
+        {300, 1000},             // more than one cluster of slack
+        {10, 2.5},               // not whole
+        {5e6, 8.0 * 1024 * 1024},// 8 MB clusters are beyond the rule; kept as given
+        {0x1p60, 0x1p60},
+    };
+    TRecordArena arena;
+    std::vector<TFoldInfo *> records;
+    for (const auto &c : cases) {
+        TFoldInfo *r = arena.NewFile("f");
+        r->cSize = c.size;
+        r->SetcASize(c.asize);
+        records.push_back(r);
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i]->cASize(), cases[i].asize) << cases[i].size << " / " << cases[i].asize;
+
+    // A value that followed the rule and one kept aside are both replaced by the next one.
+    TFoldInfo *r = records[9];
+    r->SetcASize(4096);
+    EXPECT_EQ(r->cASize(), 4096);
+    r->SetcASize(123);
+    EXPECT_EQ(r->cASize(), 123);
+
+    TFolderRec *folder = arena.NewFolder("d");
+    folder->SetcASize(12345.5);
+    EXPECT_EQ(folder->cASize(), 12345.5);
 }
 
 TEST(Records, GetPathFromTheAnalysedPath)

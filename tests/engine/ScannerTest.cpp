@@ -120,7 +120,7 @@ TEST_F(ScannerTest, RecordsKeepNamesExtensionsAndSizes)
         EXPECT_FALSE(r->isFolder()) << c.name;
         EXPECT_EQ(r->sExt(), c.ext) << c.name;
         EXPECT_EQ(r->cSize, c.size) << c.name;
-        EXPECT_EQ(r->cASize, c.allocated) << c.name;
+        EXPECT_EQ(r->cASize(), c.allocated) << c.name;
         EXPECT_EQ(r->PFoldInfo, nullptr) << c.name;
         EXPECT_EQ(engine.FullName(r), t.Root() + c.name);
     }

@@ -148,9 +148,9 @@ TEST_F(UpdateTest, EqualsAFreshScanAndKeepsSurvivingRecords)
 
     const TFoldInfo *grown = after.at(t.Path("grow.bin"));
     EXPECT_EQ(grown->cSize, 5000);
-    EXPECT_EQ(grown->cASize, std::ceil(5000.0 / e.iClustSize) * e.iClustSize);
+    EXPECT_EQ(grown->cASize(), std::ceil(5000.0 / e.iClustSize) * e.iClustSize);
     if (e.iClustSize == 4096) {
-        EXPECT_EQ(grown->cASize, 8192);
+        EXPECT_EQ(grown->cASize(), 8192);
     }
 
     EXPECT_FALSE(keep->bRead);

@@ -89,7 +89,7 @@ protected:
         QStringList f = {name(std::string(r.sName())),
                          QString(),
                          Bytes(r.cSize),
-                         Bytes(r.cASize),
+                         Bytes(r.cASize()),
                          QString::number(r.cFolders()),
                          QString::number(r.cFiles()),
                          r.sType(),
@@ -144,7 +144,7 @@ TEST_F(FilesReport, HtmlReadsBackCellByCell)
         EXPECT_EQ(got, expected) << i;
         EXPECT_TRUE(table[i + 1].value(1).endsWith(" %"));
         size += r.cSize;
-        asize += r.cASize;
+        asize += r.cASize();
         folders += r.cFolders();
         files += r.cFiles();
     }
@@ -210,7 +210,7 @@ TEST_P(FilesReportCsv, ReadsBackTheSameFields)
         ForgetFolderTimes(r, expected, 7, 9, 10);
         EXPECT_EQ(got, expected) << i;
         size += r.cSize;
-        asize += r.cASize;
+        asize += r.cASize();
     }
     EXPECT_EQ(records.back().mid(0, 4), QStringList({"", "", Bytes(size), Bytes(asize)}));
     EXPECT_EQ(records.back().size(), 6);

@@ -39,7 +39,7 @@ public:
         rec->SetTypeIndex(TTypeTable::Instance().Intern(QStringLiteral("Test File"), 6));
         rec->PFoldInfo = parent;
         rec->cSize = size;
-        rec->cASize = size <= 0 ? 0 : (static_cast<uint64_t>(size) + 4095) / 4096 * 4096.0;
+        rec->SetcASize(size <= 0 ? 0 : (static_cast<uint64_t>(size) + 4095) / 4096 * 4096.0);
         rec->iAttr = attr;
         rec->LMDate = rec->LADate = rec->CreaDate = modified;
         ListOf(parent).push_back(rec);

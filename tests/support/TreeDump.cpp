@@ -14,7 +14,7 @@ std::string DumpTree(const TKestrafold &engine)
     std::function<void(const TFoldInfo::List &)> walk = [&](const TFoldInfo::List &list) {
         for (const TFoldInfo *r : list) {
             // Reading a folder may touch its access time, so two scans differ there.
-            out << engine.FullName(r) << '|' << (r->isFolder() ? 'D' : 'F') << '|' << r->cSize << '|' << r->cASize
+            out << engine.FullName(r) << '|' << (r->isFolder() ? 'D' : 'F') << '|' << r->cSize << '|' << r->cASize()
                 << '|' << r->iAttr << '|' << (r->isFolder() ? 0.0 : r->LADate) << '|' << r->LMDate << '|' << r->CreaDate << '|'
                 << r->cFiles() << '|' << r->sType().toStdString() << '|' << r->iIconIndex() << '\n';
             if (r->isFolder())
@@ -53,9 +53,9 @@ std::string CheckInvariants(const TKestrafold &engine)
                 ++perExt[ExtKey(r->sExt())];
                 if (r->SubList())
                     problems << "file with SubList: " << engine.FullName(r) << '\n';
-                const double clusters = r->cASize / engine.iClustSize;
-                if (r->cASize < r->cSize || clusters != std::floor(clusters))
-                    problems << "allocated size " << r->cASize << " for " << r->cSize << ": " << engine.FullName(r)
+                const double clusters = r->cASize() / engine.iClustSize;
+                if (r->cASize() < r->cSize || clusters != std::floor(clusters))
+                    problems << "allocated size " << r->cASize() << " for " << r->cSize << ": " << engine.FullName(r)
                              << '\n';
             }
         }

@@ -49,7 +49,7 @@ public:
             case 2:
                 return size(rec->cSize);
             case 3:
-                return size(rec->cASize);
+                return size(rec->cASize());
             case 4:
                 return rec->sType();
             default:

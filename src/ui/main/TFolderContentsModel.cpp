@@ -51,7 +51,7 @@ int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column) {
     case colSize:
         return Cmp(a->cSize, b->cSize);
     case colASize:
-        return Cmp(a->cASize, b->cASize);
+        return Cmp(a->cASize(), b->cASize());
     case colFolders:
         return Cmp(a->cFolders(), b->cFolders());
     case colFiles:
@@ -156,7 +156,7 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     case colSize:
         return SizeOf(rec->cSize);
     case colASize:
-        return SizeOf(rec->cASize);
+        return SizeOf(rec->cASize());
     case colFolders:
         return QString::number(rec->cFolders());
     case colFiles:

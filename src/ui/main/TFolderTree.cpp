@@ -74,9 +74,9 @@ QString PrefixValue(const TFoldInfo *rec, int treeFilter) {
     case 0:
         return size(rec->cSize);
     case 1:
-        return size(rec->cASize);
+        return size(rec->cASize());
     case 2:
-        return size(rec->cASize - rec->cSize);
+        return size(rec->cASize() - rec->cSize);
     case 3:
         return QString::number(rec->cFiles());
     case 4:
@@ -98,9 +98,9 @@ QString NodeText(const TFoldInfo *rec, int treeFilter) {
 double NodeFigure(const TFoldInfo *rec, int treeFilter) {
     switch (treeFilter) {
     case 1:
-        return rec->cASize;
+        return rec->cASize();
     case 2:
-        return rec->cASize - rec->cSize;
+        return rec->cASize() - rec->cSize;
     case 3:
         return rec->cFiles();
     case 4:
@@ -234,7 +234,7 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
             continue;
         const TFolderInfo totals = ReadSize(*child->SubList());
         child->cSize = totals.cFoldSize;
-        child->cASize = totals.cASize;
+        child->SetcASize(totals.cASize);
         child->SetcFiles(totals.cFiles);
         child->SetcFolders(totals.cFolders);
         if (!child->bPerCalculated) {

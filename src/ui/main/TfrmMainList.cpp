@@ -77,7 +77,7 @@ void TfrmMain::ReadFolders() {
             if (rec->isFolder()) {
                 const TFolderInfo totals = ReadSize(*rec->SubList());
                 rec->cSize = totals.cFoldSize;
-                rec->cASize = totals.cASize;
+                rec->SetcASize(totals.cASize);
                 rec->SetcFiles(totals.cFiles);
                 rec->SetcFolders(totals.cFolders);
             }
@@ -112,7 +112,7 @@ void TfrmMain::UpdateStatus() {
             files += 1;
         }
         size += rec->cSize;
-        onDisk += rec->cASize;
+        onDisk += rec->cASize();
     }
     iTotSize = size;
     sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(size));
@@ -225,7 +225,7 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
             if (oldRow) {
                 oldRow->Files -= 1;
                 oldRow->Size -= rec->cSize;
-                oldRow->ASize -= rec->cASize;
+                oldRow->ASize -= rec->cASize();
                 if (oldRow->Files <= 0) {
                     auto &rows = engine->ExtList;
                     rows.erase(std::remove_if(rows.begin(), rows.end(),
@@ -236,7 +236,7 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
             if (TExtInfo *row = engine->FindExt(newExt)) {
                 row->Files += 1;
                 row->Size += rec->cSize;
-                row->ASize += rec->cASize;
+                row->ASize += rec->cASize();
                 rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
             } else {
                 rec->SetTypeIndex(engine->FileTypeIndex(newExt));
@@ -246,7 +246,7 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
                 added->iIcon = rec->iIconIndex();
                 added->Files = 1;
                 added->Size = rec->cSize;
-                added->ASize = rec->cASize;
+                added->ASize = rec->cASize();
                 engine->ExtList.push_back(std::move(added));
             }
         }
