@@ -26,7 +26,9 @@ namespace kf {
 class TFolderRec;
 class TRecordArena;
 
-class TFoldInfo {
+// Packed to 4 bytes: the header's fields already sit at their natural places, and it lets the
+// name bytes of the next record follow with less padding.
+class __attribute__((packed, aligned(4))) TFoldInfo {
 public:
     using List = std::vector<TFoldInfo *>;
 
@@ -135,11 +137,16 @@ private:
 
 constexpr size_t TFoldInfo::FileNameOffset() { return sizeof(TFoldInfo); }
 
+// A file record needs only 4-byte alignment (its name packs closer behind it), but the arena
+// places every folder record on an 8-byte boundary, so the step down to one is aligned.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Waddress-of-packed-member"
 inline TFolderRec *TFoldInfo::AsFolder() { return isFolder() ? static_cast<TFolderRec *>(this) : nullptr; }
 inline const TFolderRec *TFoldInfo::AsFolder() const
 {
     return isFolder() ? static_cast<const TFolderRec *>(this) : nullptr;
 }
+#pragma GCC diagnostic pop
 inline TFoldInfo::List *TFoldInfo::SubList() { return isFolder() ? &AsFolder()->mSubList : nullptr; }
 inline const TFoldInfo::List *TFoldInfo::SubList() const
 {

@@ -8,10 +8,12 @@
 namespace kf {
 
 namespace {
-constexpr size_t kAlign = alignof(TFolderRec);
+// Every allocation keeps the cursor on this boundary, enough for a file record; folder
+// records ask for their own, wider one.
+constexpr size_t kGrain = alignof(TFoldInfo);
 constexpr size_t kMinInline = sizeof(const char *); // room for the out-of-line pointer after a rename
 
-size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
+size_t RoundUp(size_t n, size_t align) { return (n + align - 1) & ~(align - 1); }
 } // namespace
 
 TRecordArena::~TRecordArena()
@@ -26,9 +28,9 @@ TRecordArena::~TRecordArena()
     ForgetExplicitASizes(ranges);
 }
 
-void *TRecordArena::Allocate(size_t bytes)
+void *TRecordArena::Allocate(size_t bytes, size_t align)
 {
-    bytes = RoundUp(bytes);
+    bytes = RoundUp(bytes, kGrain);
     if (bytes > kBlockSize / 4) {
         // Odd sizes get a block of their own so the current block is not wasted.
         mBlocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[bytes]), bytes});
@@ -38,11 +40,15 @@ void *TRecordArena::Allocate(size_t bytes)
             std::swap(mBlocks[mBlocks.size() - 1], mBlocks[mBlocks.size() - 2]);
         return own;
     }
-    if (bytes > mLeft) {
+    const size_t pad = RoundUp(reinterpret_cast<uintptr_t>(mCursor), align) - reinterpret_cast<uintptr_t>(mCursor);
+    if (bytes + pad > mLeft) {
         mBlocks.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[kBlockSize]), kBlockSize});
         mReserved += kBlockSize;
         mCursor = mBlocks.back().mem.get();
         mLeft = kBlockSize;
+    } else {
+        mCursor += pad;
+        mLeft -= pad;
     }
     void *p = mCursor;
     mCursor += bytes;
@@ -54,7 +60,7 @@ TFoldInfo *TRecordArena::NewFile(std::string_view name)
 {
     name = name.substr(0, UINT16_MAX);
     // The name follows the header in the same block.
-    void *mem = Allocate(TFoldInfo::FileNameOffset() + std::max(name.size(), kMinInline));
+    void *mem = Allocate(TFoldInfo::FileNameOffset() + std::max(name.size(), kMinInline), alignof(TFoldInfo));
     auto *rec = new (mem) TFoldInfo(TFoldInfo::kFile);
     rec->mNameLen = static_cast<uint16_t>(name.size());
     std::memcpy(rec->InlineArea(), name.data(), name.size());
@@ -64,7 +70,7 @@ TFoldInfo *TRecordArena::NewFile(std::string_view name)
 TFolderRec *TRecordArena::NewFolder(std::string_view name)
 {
     name = name.substr(0, UINT16_MAX);
-    void *mem = Allocate(sizeof(TFolderRec) + std::max(name.size(), kMinInline));
+    void *mem = Allocate(sizeof(TFolderRec) + std::max(name.size(), kMinInline), alignof(TFolderRec));
     auto *rec = new (mem) TFolderRec();
     rec->mNameLen = static_cast<uint16_t>(name.size());
     std::memcpy(rec->InlineArea(), name.data(), name.size());
@@ -78,7 +84,7 @@ void TRecordArena::SetName(TFoldInfo *rec, std::string_view name)
     if (!rec->mNameOutOfLine && name.size() <= rec->mNameLen) {
         std::memcpy(rec->InlineArea(), name.data(), name.size());
     } else {
-        char *text = static_cast<char *>(Allocate(std::max<size_t>(name.size(), 1)));
+        char *text = static_cast<char *>(Allocate(std::max<size_t>(name.size(), 1), 1));
         std::memcpy(text, name.data(), name.size());
         std::memcpy(rec->InlineArea(), &text, sizeof text);
         rec->mNameOutOfLine = true;

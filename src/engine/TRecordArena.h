@@ -35,7 +35,7 @@ public:
 
 private:
     static constexpr size_t kBlockSize = 1 << 20;
-    void *Allocate(size_t bytes);
+    void *Allocate(size_t bytes, size_t align);
 
     struct Block {
         std::unique_ptr<std::byte[]> mem;
