@@ -13,11 +13,11 @@
 #include <vector>
 
 #include <QRandomGenerator>
-#include <zip.h>
 
 #include "engine/AnalysisText.h"
 #include "engine/TKestrafold.h"
 #include "engine/TParallelDeflate.h"
+#include "platform/ZipLibrary.h"
 
 namespace kf {
 
@@ -316,8 +316,12 @@ namespace {
 // The document, already deflated, as a libzip source: libzip copies it into the archive as
 // it stands, taking size and CRC from the stat.
 struct ZipDeflatedSource {
-    explicit ZipDeflatedSource(const TParallelDeflate &deflated) : data(deflated) { zip_error_init(&error); }
-    ~ZipDeflatedSource() { zip_error_fini(&error); }
+    ZipDeflatedSource(const ZipLibrary &lib, const TParallelDeflate &deflated) : zl(lib), data(deflated)
+    {
+        zl.zip_error_init(&error);
+    }
+    ~ZipDeflatedSource() { zl.zip_error_fini(&error); }
+    const ZipLibrary &zl;
     const TParallelDeflate &data;
     size_t piece = 0; // reading Compressed()[piece]
     size_t taken = 0; // bytes of it already read
@@ -352,7 +356,7 @@ struct ZipDeflatedSource {
             return 0;
         case ZIP_SOURCE_STAT: {
             auto *st = static_cast<zip_stat_t *>(out);
-            zip_stat_init(st);
+            self->zl.zip_stat_init(st);
             st->mtime = self->mtime;
             st->size = self->data.TextSize();
             st->comp_size = self->data.CompressedSize();
@@ -363,25 +367,25 @@ struct ZipDeflatedSource {
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, out, len);
+            return self->zl.zip_error_to_data(&self->error, out, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+            return self->zl.zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                                   ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            self->zl.zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
 };
 
-std::string ZipErrorText(int code)
+std::string ZipErrorText(const ZipLibrary &zl, int code)
 {
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zl.zip_error_init_with_code(&error, code);
+    std::string text = zl.zip_error_strerror(&error);
+    zl.zip_error_fini(&error);
     return text;
 }
 
@@ -461,27 +465,32 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     if (!deflated.Finish())
         return fail("the document could not be compressed");
 
+    std::string why;
+    const ZipLibrary *lib = LoadZipLibrary(why);
+    if (!lib)
+        return fail(why);
+    const ZipLibrary &zl = *lib;
     int code = 0;
-    zip_t *zip = zip_open(temp.path.c_str(), ZIP_TRUNCATE, &code);
+    zip_t *zip = zl.zip_open(temp.path.c_str(), ZIP_TRUNCATE, &code);
     if (!zip)
-        return fail(ZipErrorText(code));
-    ZipDeflatedSource doc(deflated);
-    zip_source_t *source = zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
+        return fail(ZipErrorText(zl, code));
+    ZipDeflatedSource doc(zl, deflated);
+    zip_source_t *source = zl.zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
     if (!source) {
-        const std::string text = zip_strerror(zip);
-        zip_discard(zip);
+        const std::string text = zl.zip_strerror(zip);
+        zl.zip_discard(zip);
         return fail(text);
     }
     const std::string entry = AnalysisEntryName(file);
-    if (zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
-        zip_source_free(source);
-        const std::string text = zip_strerror(zip);
-        zip_discard(zip);
+    if (zl.zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
+        zl.zip_source_free(source);
+        const std::string text = zl.zip_strerror(zip);
+        zl.zip_discard(zip);
         return fail(text);
     }
-    if (zip_close(zip) != 0) {
-        const std::string text = zip_strerror(zip);
-        zip_discard(zip);
+    if (zl.zip_close(zip) != 0) {
+        const std::string text = zl.zip_strerror(zip);
+        zl.zip_discard(zip);
         return fail(text);
     }
 

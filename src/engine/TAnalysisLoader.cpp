@@ -14,7 +14,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <zip.h>
 
 #include "common/Timestamp.h"
 #include "engine/AnalysisText.h"
@@ -23,6 +22,7 @@
 #include "engine/TTypeTable.h"
 #include "engine/TXmlPullReader.h"
 #include "platform/ShellTypes.h"
+#include "platform/ZipLibrary.h"
 
 namespace kf {
 
@@ -40,14 +40,14 @@ bool EndsWithXml(std::string_view name)
 
 // The entry holding the document: the one named after the archive, else the only ".xml"
 // entry with no folder part; -1 when there is none.
-zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name)
+zip_int64_t DocumentEntry(const ZipLibrary &zl, zip_t *zip, const std::string &path, std::string &name)
 {
     const std::string wanted = AnalysisEntryName(path);
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    const zip_int64_t count = zl.zip_get_num_entries(zip, 0);
     zip_int64_t single = -1;
     int candidates = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *entry = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char *entry = zl.zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!entry)
             continue;
         const std::string_view n(entry);
@@ -425,8 +425,8 @@ void ResetAnalysis(TKestrafold &e)
 // inflating and parsing share the cores.
 class TEntryPrefetch {
 public:
-    TEntryPrefetch(zip_file_t *file, uint64_t declared, std::string entry)
-        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
+    TEntryPrefetch(const ZipLibrary &lib, zip_file_t *file, uint64_t declared, std::string entry)
+        : zl(lib), mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
     {
         // The buffers are made here, so that the thread allocates nothing (and gets no heap
         // of its own).
@@ -485,10 +485,10 @@ private:
                 mFree.pop_back();
             }
             chunk.resize(kChunk);
-            const zip_int64_t got = zip_fread(mFile, chunk.data(), chunk.size());
+            const zip_int64_t got = zl.zip_fread(mFile, chunk.data(), chunk.size());
             std::string error;
             if (got < 0)
-                error = "the archive is damaged (" + std::string(zip_file_strerror(mFile)) + ")";
+                error = "the archive is damaged (" + std::string(zl.zip_file_strerror(mFile)) + ")";
             else if ((total += static_cast<uint64_t>(got)) > mDeclared)
                 error = "\"" + mEntry + "\" holds more than the archive says (a zip bomb?)";
             std::lock_guard lock(mMutex);
@@ -504,6 +504,7 @@ private:
         }
     }
 
+    const ZipLibrary &zl;
     zip_file_t *mFile;
     uint64_t mDeclared;
     std::string mEntry;
@@ -520,15 +521,16 @@ private:
 };
 
 struct ZipCloser {
+    const ZipLibrary &zl;
     zip_t *zip = nullptr;
     zip_file_t *file = nullptr;
     ~ZipCloser() { Close(); }
     void Close()
     {
         if (file)
-            zip_fclose(file);
+            zl.zip_fclose(file);
         if (zip)
-            zip_discard(zip); // opened read-only: nothing to write back
+            zl.zip_discard(zip); // opened read-only: nothing to write back
         file = nullptr;
         zip = nullptr;
     }
@@ -552,38 +554,43 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     if (!S_ISREG(st.st_mode))
         return fail("not a file");
 
-    ZipCloser z;
+    std::string why;
+    const ZipLibrary *lib = LoadZipLibrary(why);
+    if (!lib)
+        return fail(why);
+    const ZipLibrary &zl = *lib;
+    ZipCloser z{zl};
     int code = 0;
-    z.zip = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    z.zip = zl.zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
     if (!z.zip) {
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const std::string text = zip_error_strerror(&error);
-        zip_error_fini(&error);
+        zl.zip_error_init_with_code(&error, code);
+        const std::string text = zl.zip_error_strerror(&error);
+        zl.zip_error_fini(&error);
         return fail("not a saved analysis (" + text + ")");
     }
     std::string entry;
-    const zip_int64_t index = DocumentEntry(z.zip, path, entry);
+    const zip_int64_t index = DocumentEntry(zl, z.zip, path, entry);
     if (index < 0)
         return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) +
                     "\")");
     zip_stat_t info;
-    zip_stat_init(&info);
-    if (zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
-        return fail(zip_strerror(z.zip));
+    zl.zip_stat_init(&info);
+    if (zl.zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
+        return fail(zl.zip_strerror(z.zip));
     const bool sized = (info.valid & ZIP_STAT_SIZE) && (info.valid & ZIP_STAT_COMP_SIZE);
     if (!sized)
         return fail("the archive does not give the size of \"" + entry + "\"");
     if (info.size > kMaxDocumentBytes || info.size > kMaxCompressionRatio * info.comp_size + (1u << 20))
         return fail("\"" + entry + "\" would unpack to " + std::to_string(info.size) + " bytes from " +
                     std::to_string(info.comp_size) + " (a zip bomb?)");
-    z.file = zip_fopen_index(z.zip, static_cast<zip_uint64_t>(index), 0);
+    z.file = zl.zip_fopen_index(z.zip, static_cast<zip_uint64_t>(index), 0);
     if (!z.file)
-        return fail(zip_strerror(z.zip));
+        return fail(zl.zip_strerror(z.zip));
 
     uint64_t badValues = 0;
     {
-        TEntryPrefetch prefetch(z.file, info.size, entry);
+        TEntryPrefetch prefetch(zl, z.file, info.size, entry);
         TXmlPullReader reader(
             [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
         TLoader loader(*this, reader);
