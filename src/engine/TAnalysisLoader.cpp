@@ -510,7 +510,9 @@ private:
     std::string mEntry;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    static constexpr size_t kChunk = 32u << 10;
+    // Big enough that the two threads hand over a few thousand times for a million records,
+    // not tens of thousands (each hand-over can cost a wake-up of the other thread).
+    static constexpr size_t kChunk = 128u << 10;
     std::vector<std::string> mFilled; // oldest first; never more than the three buffers
     std::vector<std::string> mFree;   // buffers to use again
     bool mStop = false, mDone = false;
