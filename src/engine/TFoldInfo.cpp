@@ -27,8 +27,9 @@ struct ExplicitSizes {
 
 ExplicitSizes &Explicit()
 {
-    static ExplicitSizes table;
-    return table;
+    // Never destroyed: an analysis that outlives the statics at exit still frees its arena.
+    static ExplicitSizes *const table = new ExplicitSizes;
+    return *table;
 }
 
 constexpr int kMinShift = 9;  // 512-byte clusters
