@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "cli/WindowChoice.h"
+
+using namespace kf;
+
+namespace {
+
+// Sets the display variables for one case and puts back what the test run had.
+class DisplayEnvironment {
+public:
+    explicit DisplayEnvironment(const char *display)
+    {
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            const char *value = std::getenv(name);
+            mSaved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+            unsetenv(name);
+        }
+        if (display)
+            setenv("DISPLAY", display, 1);
+    }
+    ~DisplayEnvironment()
+    {
+        for (const auto &[name, value] : mSaved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+    DisplayEnvironment(const DisplayEnvironment &) = delete;
+    DisplayEnvironment &operator=(const DisplayEnvironment &) = delete;
+
+private:
+    std::map<std::string, std::optional<std::string>> mSaved;
+};
+
+} // namespace
+
+TEST(WindowChoice, WindowOnlyWithoutACommandAndWithADisplay)
+{
+    const struct {
+        cli::Args args;
+        const char *display;
+        bool window;
+    } cases[] = {
+        {{}, ":0", true},
+        {{"/home/u"}, ":0", true},
+        {{"/home/u"}, nullptr, false}, // no display: the analysis goes to the terminal
+        {{}, nullptr, false},
+        {{"scan", "/home/u"}, ":0", false},
+        {{"load", "a.mxf"}, ":0", false},
+        {{"help"}, ":0", false},
+        {{"--help"}, ":0", false},
+        {{"/home/u", "/tmp"}, ":0", false}, // two folders are no window's start
+        {{"--settings", "s.ini", "/home/u"}, ":0", true},
+        {{"--settings", "s.ini", "scan", "/home/u"}, ":0", false},
+        {{"--settings"}, ":0", false}, // malformed: the command line says what is wrong
+        {{"--screenshots", "out", "/home/u"}, nullptr, true},
+        {{"--screenshots", "out"}, ":0", false},
+    };
+    for (const auto &c : cases) {
+        DisplayEnvironment env(c.display);
+        std::string shown;
+        for (const auto &a : c.args)
+            shown += a + " ";
+        EXPECT_EQ(cli::WantsWindow(c.args), c.window) << shown << (c.display ? "with" : "without") << " a display";
+    }
+}
+
+TEST(WindowChoice, AnyDisplayKindCounts)
+{
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        DisplayEnvironment env(nullptr);
+        EXPECT_FALSE(cli::DisplayAvailable());
+        setenv(name, name[0] == 'Q' ? "offscreen" : "wayland-0", 1);
+        EXPECT_TRUE(cli::DisplayAvailable()) << name;
+        setenv(name, "", 1); // set but empty is no display
+        EXPECT_FALSE(cli::DisplayAvailable()) << name;
+    }
+}
