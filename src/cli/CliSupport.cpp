@@ -1,4 +1,5 @@
 #include "cli/CliSupport.h"
+#include "cli/TDeferredSignals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -242,7 +243,12 @@ int FinishAnalysis(const TKestrafold *engine, std::chrono::duration<double> elap
         return kExitOk;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    if (!engine->SaveToFile(*save, error)) {
+    bool saved = false;
+    {
+        TDeferredSignals whole("the save of \"" + *save + "\"");
+        saved = engine->SaveToFile(*save, error);
+    }
+    if (!saved) {
         err << "kestrafold: " << error << "\n";
         return kExitFailed;
     }

@@ -2,6 +2,7 @@
 
 #include "cli/CliAnalysis.h"
 #include "cli/CliSupport.h"
+#include "cli/TDeferredSignals.h"
 #include "cli/PageRows.h"
 #include "common/TOptions.h"
 #include "common/Timestamp.h"
@@ -107,11 +108,13 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
     QString error;
     bool written = false;
     if (*kind == TReportKind::Files) {
+        TDeferredSignals whole("the report \"" + QFile::encodeName(fileName).toStdString() + "\"");
         written = ExportFilesReport(*format, contents, context, fileName, &error);
     } else {
         PageRows pageRows;
         const TSummaryRows rows =
             pageRows.Fill(*kind, scope, basis, choice, settings, column, order, analysis.engine->Terminated);
+        TDeferredSignals whole("the report \"" + QFile::encodeName(fileName).toStdString() + "\"");
         written = ExportSummaryReport(*format, rows, context, fileName, &error);
     }
     if (!written) {

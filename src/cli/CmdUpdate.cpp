@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "cli/CliSupport.h"
+#include "cli/TDeferredSignals.h"
 #include "common/TOptions.h"
 #include "engine/TKestrafold.h"
 
@@ -39,7 +40,12 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
     engine.Update();
     Options().bRescanning = false;
     std::string error;
-    if (!engine.SaveToFile(*path, error)) {
+    bool saved = false;
+    {
+        TDeferredSignals whole("the save of \"" + *path + "\"");
+        saved = engine.SaveToFile(*path, error);
+    }
+    if (!saved) {
         err << "kestrafold: " << error << "\n";
         return kExitFailed;
     }
