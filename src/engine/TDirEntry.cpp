@@ -5,8 +5,27 @@
 #include <sys/sysmacros.h>
 
 #include "common/Timestamp.h"
+#include "engine/TFoldInfo.h"
 
 namespace kf {
+
+double AllocatedSize(uint64_t size, uint32_t clusterSize)
+{
+    const uint64_t clust = clusterSize ? clusterSize : 4096;
+    return static_cast<double>((size + clust - 1) / clust * clust);
+}
+
+void TakeEntryState(TFoldInfo &rec, const TDirEntry &entry, uint32_t clusterSize)
+{
+    if (!rec.isFolder()) {
+        rec.cSize = static_cast<double>(entry.cSize);
+        rec.SetcASize(AllocatedSize(entry.cSize, clusterSize));
+    }
+    rec.iAttr = static_cast<uint16_t>(entry.iAttr);
+    rec.LADate = entry.LADate;
+    rec.LMDate = entry.LMDate;
+    rec.CreaDate = entry.CreaDate;
+}
 
 bool StatEntry(int dirFd, const char *name, TDirEntry &entry)
 {

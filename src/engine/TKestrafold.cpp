@@ -92,10 +92,7 @@ TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent,
             return nullptr;
         TFolderRec *rec = Arena().NewFolder(entry.sName);
         rec->SetTypeIndex(FolderTypeIndex());
-        rec->iAttr = entry.iAttr;
-        rec->LADate = entry.LADate;
-        rec->LMDate = entry.LMDate;
-        rec->CreaDate = entry.CreaDate;
+        TakeEntryState(*rec, entry, iClustSize);
         rec->iUid = entry.iUid;
         rec->PFoldInfo = parent;
         list.push_back(rec);
@@ -111,13 +108,7 @@ TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent,
     if (custom ? !CustFilter(entry) : IsExcludedFile(entry.sName))
         return nullptr;
     TFoldInfo *rec = Arena().NewFile(entry.sName);
-    rec->cSize = static_cast<double>(entry.cSize);
-    const uint64_t clust = iClustSize ? iClustSize : 4096;
-    rec->SetcASize(static_cast<double>((entry.cSize + clust - 1) / clust * clust));
-    rec->iAttr = entry.iAttr;
-    rec->LADate = entry.LADate;
-    rec->LMDate = entry.LMDate;
-    rec->CreaDate = entry.CreaDate;
+    TakeEntryState(*rec, entry, iClustSize);
     rec->iUid = entry.iUid;
     rec->PFoldInfo = parent;
     const std::string_view ext = rec->sExt();

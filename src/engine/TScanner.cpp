@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -15,14 +14,6 @@
 namespace kf {
 
 namespace {
-
-struct linux_dirent64 {
-    ino64_t d_ino;
-    off64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
 
 // Deep or wide trees keep many folders open at once; take what the system allows.
 void RaiseDescriptorLimit()
@@ -38,18 +29,6 @@ void RaiseDescriptorLimit()
 }
 
 } // namespace
-
-struct TScanner::Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
 
 struct TScanner::Worker {
     std::unique_ptr<TRecordArena> arena = std::make_unique<TRecordArena>();
@@ -77,9 +56,7 @@ void TScanner::AddRoot(const std::string &path, TFoldInfo::List *list, TFoldInfo
     struct stat st {};
     if (stat(path.c_str(), &st) == 0)
         mVirtualDevs.erase(st.st_dev);
-    std::lock_guard lock(mMutex);
-    mStack.push_back(Task{nullptr, path, path, list, parent});
-    ++mOutstanding;
+    mTasks.Add(Task{nullptr, path, path, list, parent});
 }
 
 void TScanner::Run()
@@ -148,59 +125,17 @@ void TScanner::LookUpWantedTypes()
     }
 }
 
-bool TScanner::NextTask(Task &task)
-{
-    std::unique_lock lock(mMutex);
-    for (;;) {
-        if (mEngine.Terminated.load(std::memory_order_relaxed)) {
-            // Stopped: what is queued is dropped; folders not read keep an empty SubList.
-            mOutstanding -= mStack.size();
-            mStack.clear();
-            mWake.notify_all();
-        }
-        if (!mStack.empty()) {
-            task = std::move(mStack.back());
-            mStack.pop_back();
-            return true;
-        }
-        if (mOutstanding == 0)
-            return false;
-        mWake.wait(lock);
-    }
-}
-
-void TScanner::PushTasks(std::vector<Task> &tasks)
-{
-    if (tasks.empty())
-        return;
-    {
-        std::lock_guard lock(mMutex);
-        mOutstanding += tasks.size();
-        // Reversed, so that the first subfolder is taken first.
-        for (auto it = tasks.rbegin(); it != tasks.rend(); ++it)
-            mStack.push_back(std::move(*it));
-    }
-    tasks.clear();
-    mWake.notify_all();
-}
-
-void TScanner::TaskDone()
-{
-    std::lock_guard lock(mMutex);
-    if (--mOutstanding == 0)
-        mWake.notify_all();
-}
-
 void TScanner::WorkerLoop(Worker &worker)
 {
     Task task;
-    while (NextTask(task)) {
+    // Stopped: what is queued is dropped; folders not read keep an empty SubList.
+    while (mTasks.Next(task, mEngine.Terminated)) {
         if (worker.caller && mTypesWanted.load(std::memory_order_relaxed))
             LookUpWantedTypes();
         ProcessFolder(worker, task);
         task = Task{};
-        PushTasks(worker.children);
-        TaskDone();
+        mTasks.Push(worker.children);
+        mTasks.Done();
     }
 }
 
@@ -208,12 +143,12 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
 {
     TScanProgress &progress = mEngine.Progress();
     const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
-    const int fd = task.parent ? openat(task.parent->fd, task.name.c_str(), flags) : open(task.name.c_str(), flags);
+    const int fd = task.parent ? openat(task.parent->Get(), task.name.c_str(), flags) : open(task.name.c_str(), flags);
     if (fd < 0) {
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    auto self = std::make_shared<Fd>(fd);
+    auto self = std::make_shared<TDirFd>(fd);
     task.parent.reset(); // the parent need not stay open once this folder is
 
     TFoldInfo::List &list = *task.list;
@@ -224,68 +159,48 @@ void TScanner::ProcessFolder(Worker &worker, Task &task)
     entries.clear();
     uint64_t files = 0, folders = 0;
     bool incomplete = false; // a listing error, or entries listed that could not be examined
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, worker.buffer.data(), worker.buffer.size());
-        if (n <= 0) {
-            incomplete = incomplete || n < 0;
-            break;
+    const TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
+        if (mEngine.Terminated.load(std::memory_order_relaxed))
+            return false;
+        TDirEntry entry;
+        if (!StatEntry(fd, name, entry)) {
+            // Gone between listing and looking is as if never listed; anything else (a
+            // folder that may be listed but not entered) leaves the folder read in part.
+            incomplete = incomplete || errno != ENOENT;
+            return true;
         }
-        for (long off = 0; off < n;) {
-            const auto *d = reinterpret_cast<const linux_dirent64 *>(worker.buffer.data() + off);
-            off += d->d_reclen;
-            const char *name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            if (mEngine.Terminated.load(std::memory_order_relaxed))
-                goto done;
-            TDirEntry entry;
-            if (!StatEntry(fd, name, entry)) {
-                // Gone between listing and looking is as if never listed; anything else (a
-                // folder that may be listed but not entered) leaves the folder read in part.
-                incomplete = incomplete || errno != ENOENT;
-                continue;
-            }
-            if (entry.bDirectory) {
-                std::string childPath = task.path;
-                childPath += name;
-                childPath += '/';
-                progress.SetCurrentPath(childPath);
-                if (mEngine.IsExcludedPath(childPath))
-                    continue;
-                TFolderRec *rec = worker.arena->NewFolder(entry.sName);
-                rec->SetTypeIndex(worker.folderType);
-                rec->iAttr = entry.iAttr;
-                rec->LADate = entry.LADate;
-                rec->LMDate = entry.LMDate;
-                rec->CreaDate = entry.CreaDate;
-                rec->iUid = entry.iUid;
-                rec->PFoldInfo = folder;
-                entries.push_back(rec);
-                ++folders;
-                if (mVirtualDevs.count(entry.dev) == 0)
-                    worker.children.push_back(Task{self, name, std::move(childPath), &rec->mSubList, rec});
-                continue;
-            }
-            if (!mInclude(entry))
-                continue;
-            TFoldInfo *rec = worker.arena->NewFile(entry.sName);
-            rec->SetTypeIndex(TypeOfExt(worker, ExtOfName(entry.sName), rec));
-            rec->cSize = static_cast<double>(entry.cSize);
-            const uint64_t clust = mEngine.iClustSize ? mEngine.iClustSize : 4096;
-            rec->SetcASize(static_cast<double>((entry.cSize + clust - 1) / clust * clust));
-            rec->iAttr = entry.iAttr;
-            rec->LADate = entry.LADate;
-            rec->LMDate = entry.LMDate;
-            rec->CreaDate = entry.CreaDate;
+        if (entry.bDirectory) {
+            std::string childPath = task.path;
+            childPath += name;
+            childPath += '/';
+            progress.SetCurrentPath(childPath);
+            if (mEngine.IsExcludedPath(childPath))
+                return true;
+            TFolderRec *rec = worker.arena->NewFolder(entry.sName);
+            rec->SetTypeIndex(worker.folderType);
+            TakeEntryState(*rec, entry, mEngine.iClustSize);
             rec->iUid = entry.iUid;
             rec->PFoldInfo = folder;
-            if (folder)
-                folder->SetcFiles(folder->cFiles() + 1);
             entries.push_back(rec);
-            ++files;
+            ++folders;
+            if (mVirtualDevs.count(entry.dev) == 0)
+                worker.children.push_back(Task{self, name, std::move(childPath), &rec->mSubList, rec});
+            return true;
         }
-    }
-done:
+        if (!mInclude(entry))
+            return true;
+        TFoldInfo *rec = worker.arena->NewFile(entry.sName);
+        rec->SetTypeIndex(TypeOfExt(worker, ExtOfName(entry.sName), rec));
+        TakeEntryState(*rec, entry, mEngine.iClustSize);
+        rec->iUid = entry.iUid;
+        rec->PFoldInfo = folder;
+        if (folder)
+            folder->SetcFiles(folder->cFiles() + 1);
+        entries.push_back(rec);
+        ++files;
+        return true;
+    });
+    incomplete = incomplete || listed == TListing::Failed;
     if (incomplete)
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
     list.insert(list.end(), entries.begin(), entries.end()); // into an empty list: exactly its size

@@ -3,8 +3,7 @@
 //
 // Folders are read with getdents64 and their entries examined with statx relative to the
 // folder's descriptor, so no path is walked twice and trees deeper than PATH_MAX work.
-// Each folder is one task; a pool of threads takes tasks from a shared stack (most recent
-// first, which keeps the walk close to depth first and the number of open descriptors low).
+// Each folder is one task; a pool of threads takes tasks from a shared stack (TFolderTasks).
 // Each folder's SubList keeps the enumeration order whatever the thread count; the extension
 // rows are built afterwards, in one sequential pass (TKestrafold::RebuildExtList).
 //
@@ -14,8 +13,6 @@
 // published and leave it the records whose extension it has not looked up yet.
 
 #include <atomic>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,7 +23,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/TFolderTasks.h"
 #include "engine/TKestrafold.h"
+#include "platform/DirListing.h"
 
 namespace kf {
 
@@ -47,9 +46,8 @@ public:
     void Run();
 
 private:
-    struct Fd;
     struct Task {
-        std::shared_ptr<Fd> parent; // none for a root: opened by path
+        std::shared_ptr<TDirFd> parent; // none for a root: opened by path
         std::string name;           // name within parent (roots: the full path)
         std::string path;           // full path ending with "/"
         TFoldInfo::List *list = nullptr;
@@ -59,9 +57,6 @@ private:
 
     void WorkerLoop(Worker &worker);
     void ProcessFolder(Worker &worker, Task &task);
-    bool NextTask(Task &task);
-    void PushTasks(std::vector<Task> &tasks);
-    void TaskDone();
     [[nodiscard]] uint32_t TypeOfExt(Worker &worker, std::string_view ext, TFoldInfo *rec);
     void LookUpWantedTypes();
 
@@ -69,10 +64,7 @@ private:
     FileFilter mInclude;
     std::set<dev_t> mVirtualDevs;
 
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::vector<Task> mStack;
-    size_t mOutstanding = 0; // tasks queued or being processed
+    TFolderTasks<Task> mTasks;
 
     // Extension (exact bytes) -> type index, written by the calling thread alone.
     std::mutex mTypeMutex;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -15,35 +14,9 @@ namespace kf {
 
 namespace {
 
-struct linux_dirent64 {
-    ino64_t d_ino;
-    off64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
-
 constexpr int kOpenFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY;
 
-double Allocated(uint64_t size, uint32_t clustSize)
-{
-    const uint64_t clust = clustSize ? clustSize : 4096;
-    return static_cast<double>((size + clust - 1) / clust * clust);
-}
-
 } // namespace
-
-struct TUpdater::Fd {
-    int fd = -1;
-    explicit Fd(int f) : fd(f) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-};
 
 struct TUpdater::Item {
     std::string name;
@@ -69,9 +42,7 @@ void TUpdater::AddRoot(const std::string &path, TFoldInfo::List *list, TFoldInfo
     struct stat st {};
     if (stat(path.c_str(), &st) == 0)
         mVirtualDevs.erase(st.st_dev);
-    std::lock_guard lock(mMutex);
-    mStack.push_back(Task{nullptr, path, path, list, parent, mode, true});
-    ++mOutstanding;
+    mTasks.Add(Task{nullptr, path, path, list, parent, mode, true});
 }
 
 void TUpdater::Run()
@@ -92,86 +63,35 @@ void TUpdater::Run()
         mEngine.AdoptArena(std::move(w.arena));
 }
 
-bool TUpdater::NextTask(Task &task)
-{
-    std::unique_lock lock(mMutex);
-    for (;;) {
-        if (mEngine.Terminated.load(std::memory_order_relaxed)) {
-            // Stopped: folders not handled yet keep their records as they were.
-            mOutstanding -= mStack.size();
-            mStack.clear();
-            mWake.notify_all();
-        }
-        if (!mStack.empty()) {
-            task = std::move(mStack.back());
-            mStack.pop_back();
-            return true;
-        }
-        if (mOutstanding == 0)
-            return false;
-        mWake.wait(lock);
-    }
-}
-
-void TUpdater::PushTasks(std::vector<Task> &tasks)
-{
-    if (tasks.empty())
-        return;
-    {
-        std::lock_guard lock(mMutex);
-        mOutstanding += tasks.size();
-        for (auto it = tasks.rbegin(); it != tasks.rend(); ++it)
-            mStack.push_back(std::move(*it));
-    }
-    tasks.clear();
-    mWake.notify_all();
-}
-
-void TUpdater::TaskDone()
-{
-    std::lock_guard lock(mMutex);
-    if (--mOutstanding == 0)
-        mWake.notify_all();
-}
-
 void TUpdater::WorkerLoop(Worker &worker)
 {
     Task task;
-    while (NextTask(task)) {
+    // Stopped: folders not handled yet keep their records as they were.
+    while (mTasks.Next(task, mEngine.Terminated)) {
         ProcessFolder(worker, task);
         task = Task{};
         // Only now may other threads touch the subfolders' records.
-        PushTasks(worker.children);
-        TaskDone();
+        mTasks.Push(worker.children);
+        mTasks.Done();
     }
 }
 
 bool TUpdater::ReadFolder(Worker &worker, int fd, std::vector<Item> &items)
 {
-    for (;;) {
-        const long n = syscall(SYS_getdents64, fd, worker.buffer.data(), worker.buffer.size());
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            mEngine.Progress().cUnreadable.fetch_add(1, std::memory_order_relaxed);
+    const TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
+        if (mEngine.Terminated.load(std::memory_order_relaxed))
             return false;
-        }
-        for (long off = 0; off < n;) {
-            const auto *d = reinterpret_cast<const linux_dirent64 *>(worker.buffer.data() + off);
-            off += d->d_reclen;
-            const char *name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            if (mEngine.Terminated.load(std::memory_order_relaxed))
-                return false;
-            Item item;
-            if (!StatEntry(fd, name, item.entry))
-                continue; // gone between listing and looking: as if never listed
-            item.name = name;
-            item.entry.sName = {};
-            items.push_back(std::move(item));
-        }
-    }
+        Item item;
+        if (!StatEntry(fd, name, item.entry))
+            return true; // gone between listing and looking: as if never listed
+        item.name = name;
+        item.entry.sName = {};
+        items.push_back(std::move(item));
+        return true;
+    });
+    if (listed == TListing::Failed)
+        mEngine.Progress().cUnreadable.fetch_add(1, std::memory_order_relaxed);
+    return listed == TListing::Done;
 }
 
 TFoldInfo *TUpdater::NewFile(Worker &worker, const Item &item, TFoldInfo *folder)
@@ -183,12 +103,7 @@ TFoldInfo *TUpdater::NewFile(Worker &worker, const Item &item, TFoldInfo *folder
     if (it == worker.types.end())
         it = worker.types.emplace(std::string(ext), mEngine.FileTypeIndex(ext)).first;
     rec->SetTypeIndex(it->second);
-    rec->cSize = static_cast<double>(entry.cSize);
-    rec->SetcASize(Allocated(entry.cSize, mEngine.iClustSize));
-    rec->iAttr = entry.iAttr;
-    rec->LADate = entry.LADate;
-    rec->LMDate = entry.LMDate;
-    rec->CreaDate = entry.CreaDate;
+    TakeEntryState(*rec, entry, mEngine.iClustSize);
     rec->iUid = entry.iUid;
     rec->PFoldInfo = folder;
     return rec;
@@ -200,7 +115,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
     TFoldInfo::List &list = *task.list;
     TFoldInfo *folder = task.folder;
     progress.SetCurrentPath(task.path);
-    const int fd = task.parent ? openat(task.parent->fd, task.name.c_str(), kOpenFlags)
+    const int fd = task.parent ? openat(task.parent->Get(), task.name.c_str(), kOpenFlags)
                                : open(task.name.c_str(), kOpenFlags);
     if (fd < 0) {
         const int err = errno;
@@ -218,7 +133,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
         progress.cUnreadable.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    auto self = std::make_shared<Fd>(fd);
+    auto self = std::make_shared<TDirFd>(fd);
     task.parent.reset();
 
     // Read everything first, so that a failed or stopped listing changes nothing.
@@ -263,12 +178,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
                 continue;
             }
             // Name, type, icon and owner stay; what the disk says now replaces the rest.
-            rec->cSize = static_cast<double>(entry.cSize);
-            rec->SetcASize(Allocated(entry.cSize, mEngine.iClustSize));
-            rec->iAttr = entry.iAttr;
-            rec->LADate = entry.LADate;
-            rec->LMDate = entry.LMDate;
-            rec->CreaDate = entry.CreaDate;
+            TakeEntryState(*rec, entry, mEngine.iClustSize);
             ++files;
         }
         if (dropped) {
@@ -291,10 +201,7 @@ void TUpdater::ProcessFolder(Worker &worker, Task &task)
                     continue;
                 TFolderRec *rec = worker.arena->NewFolder(item.name);
                 rec->SetTypeIndex(worker.folderType);
-                rec->iAttr = item.entry.iAttr;
-                rec->LADate = item.entry.LADate;
-                rec->LMDate = item.entry.LMDate;
-                rec->CreaDate = item.entry.CreaDate;
+                TakeEntryState(*rec, item.entry, mEngine.iClustSize);
                 rec->iUid = item.entry.iUid;
                 rec->PFoldInfo = folder;
                 list.push_back(rec);

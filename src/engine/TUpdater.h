@@ -8,15 +8,15 @@
 // list but stay in their arena; new entries get records from the worker's own arena, which
 // the analysis adopts at the end. A new folder is a task on an empty list, which is a scan.
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
+#include "engine/TFolderTasks.h"
 #include "engine/TKestrafold.h"
+#include "platform/DirListing.h"
 
 namespace kf {
 
@@ -41,9 +41,8 @@ public:
     void Run();
 
 private:
-    struct Fd;
     struct Task {
-        std::shared_ptr<Fd> parent; // none for a root: opened by path
+        std::shared_ptr<TDirFd> parent; // none for a root: opened by path
         std::string name;           // name within parent (roots: the full path)
         std::string path;           // full path ending with "/"
         TFoldInfo::List *list = nullptr;
@@ -59,17 +58,11 @@ private:
     // Reads every entry of the open folder; false when the listing failed or was stopped.
     bool ReadFolder(Worker &worker, int fd, std::vector<Item> &items);
     TFoldInfo *NewFile(Worker &worker, const Item &item, TFoldInfo *folder);
-    bool NextTask(Task &task);
-    void PushTasks(std::vector<Task> &tasks);
-    void TaskDone();
 
     TKestrafold &mEngine;
     std::set<dev_t> mVirtualDevs;
 
-    std::mutex mMutex;
-    std::condition_variable mWake;
-    std::vector<Task> mStack;
-    size_t mOutstanding = 0; // tasks queued or being processed
+    TFolderTasks<Task> mTasks;
 };
 
 } // namespace kf
