@@ -29,6 +29,15 @@ using namespace kf;
 
 namespace {
 
+// Appended rather than `"d" + std::to_string(d)`, which GCC 12 at -O3 warns about wrongly
+// (-Wrestrict inside std::string).
+std::string Numbered(const char *prefix, int n)
+{
+    std::string name = prefix;
+    name += std::to_string(n);
+    return name;
+}
+
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since)
@@ -109,9 +118,9 @@ void BuildSynthetic(TKestrafold &engine)
     };
     TFoldInfo *all = folder(nullptr, "all");
     for (int d = 0; d < 100; ++d) {
-        TFoldInfo *dd = folder(all, "d" + std::to_string(d));
+        TFoldInfo *dd = folder(all, Numbered("d", d));
         for (int e = 0; e < 100; ++e) {
-            TFoldInfo *ee = folder(dd, "e" + std::to_string(e));
+            TFoldInfo *ee = folder(dd, Numbered("e", e));
             for (int i = 0; i < 99; ++i)
                 file(ee);
         }
