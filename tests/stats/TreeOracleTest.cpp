@@ -119,12 +119,12 @@ int64_t LocalSeconds(int y, int m, int d, int hh, int mm)
 TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount)
 {
     kf::test::TempTree t;
-    struct Spec {
+    struct FileCase {
         const char *path;
         uint64_t size;
         int y, mo, d, hh, mi; // local modification time
     };
-    const Spec files[] = {
+    const FileCase files[] = {
         {"a.txt", 0, 2026, 3, 1, 0, 15},
         {"b.TXT", 16383, 2026, 2, 28, 23, 30},
         {"docs/c.doc", 16384, 2026, 2, 22, 12, 0},
@@ -139,7 +139,7 @@ TEST(TreeOracle, EverySummaryRowMatchesAnIndependentCount)
         {"x/.profile", 10, 2026, 4, 2, 12, 0},
         {"owned.dat", 3, 2026, 3, 1, 10, 0},
     };
-    for (const Spec &f : files) {
+    for (const FileCase &f : files) {
         t.File(f.path, f.size);
         const int64_t when = LocalSeconds(f.y, f.mo, f.d, f.hh, f.mi);
         t.Times(f.path, when, when);
