@@ -107,14 +107,15 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
     const QString fileName = ReportFileName(QFile::decodeName(QByteArray::fromStdString(*output)), *format);
     QString error;
     bool written = false;
+    const std::string what = "the report \"" + QFile::encodeName(fileName).toStdString() + "\"";
     if (*kind == TReportKind::Files) {
-        TDeferredSignals whole("the report \"" + QFile::encodeName(fileName).toStdString() + "\"");
+        TDeferredSignals whole(what);
         written = ExportFilesReport(*format, contents, context, fileName, &error);
     } else {
         PageRows pageRows;
         const TSummaryRows rows =
             pageRows.Fill(*kind, scope, basis, choice, settings, column, order, analysis.engine->Terminated);
-        TDeferredSignals whole("the report \"" + QFile::encodeName(fileName).toStdString() + "\"");
+        TDeferredSignals whole(what);
         written = ExportSummaryReport(*format, rows, context, fileName, &error);
     }
     if (!written) {

@@ -9,11 +9,14 @@
 
 namespace kf {
 
+namespace {
+// Size on disk of `size` bytes in whole clusters of `clusterSize` (4 KB when it is unknown).
 double AllocatedSize(uint64_t size, uint32_t clusterSize)
 {
     const uint64_t clust = clusterSize ? clusterSize : 4096;
     return static_cast<double>((size + clust - 1) / clust * clust);
 }
+} // namespace
 
 void TakeEntryState(TFoldInfo &rec, const TDirEntry &entry, uint32_t clusterSize)
 {

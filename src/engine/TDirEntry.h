@@ -31,9 +31,6 @@ struct TDirEntry {
 
 class TFoldInfo;
 
-// Size on disk of `size` bytes in whole clusters of `clusterSize` (4 KB when it is unknown).
-[[nodiscard]] double AllocatedSize(uint64_t size, uint32_t clusterSize);
-
 // What the disk says of an entry, given to its record: attributes and dates, and for a file its
 // size and size on disk. Name, type, owner and place in the tree are the caller's to set.
 void TakeEntryState(TFoldInfo &rec, const TDirEntry &entry, uint32_t clusterSize);
