@@ -136,20 +136,6 @@ bool OpenTopTrash(TOpenTrash &t, const std::string &top, bool create, int &err) 
     return true;
 }
 
-// The mount point holding `folder` (a canonical path): the longest mount point before it.
-std::string MountPointOf(const std::string &folder) {
-    std::string best = "/";
-    for (const TMountEntry &m : ReadMountTable()) {
-        const std::string &mp = m.sMountPoint;
-        if (mp.size() <= best.size())
-            continue;
-        if (folder == mp ||
-            (folder.compare(0, mp.size(), mp) == 0 && folder.size() > mp.size() && folder[mp.size()] == '/'))
-            best = mp;
-    }
-    return best;
-}
-
 std::string DeletionDate() {
     const time_t now = time(nullptr);
     struct tm local {};
@@ -373,7 +359,7 @@ TItemResult MoveToTrash(const std::string &path) {
             return fail(err, "cannot move " + Quote(path) + " to the trash: " + ErrnoText(err));
     }
 
-    const std::string top = MountPointOf(realFolder);
+    const std::string top = MountOfPath(realFolder).sMountPoint;
     TOpenTrash topTrash;
     if (!OpenTopTrash(topTrash, top, true, err)) {
         result.eStatus = TOpStatus::NoTrash;
