@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -313,7 +315,54 @@ std::string HomeTrashPath() {
     return JoinPath(home && *home ? home : "/", ".local/share/Trash");
 }
 
-TItemResult MoveToTrash(const std::string &path) {
+namespace {
+
+// Trashes items one after the other, keeping the trash folders it opened and the folder of
+// the last item: trashing thousands of files costs little more than their renames.
+class TTrasher {
+public:
+    TItemResult One(const std::string &path);
+
+private:
+    bool Parent(const std::string &folder, int &err);
+
+    std::string mFolder, mRealFolder;
+    TUniqueFd mParent;
+    dev_t mParentDev = 0;
+    ino_t mParentIno = 0;
+    int mHomeKnown = 0; // 1: mHomeDev holds it, -1: there is no home trash folder
+    bool mHomeOpened = false;
+    int mHomeErr = 0;
+    dev_t mHomeDev = 0;
+    TOpenTrash mHome;
+    std::map<std::string, std::unique_ptr<TOpenTrash>> mTops; // by mount point; null: none there
+    std::map<std::string, int> mTopErrors;
+};
+
+bool TTrasher::Parent(const std::string &folder, int &err) {
+    struct stat now {};
+    if (mParent.Valid() && folder == mFolder && stat(folder.c_str(), &now) == 0 && now.st_dev == mParentDev &&
+        now.st_ino == mParentIno)
+        return true; // still the same folder
+    mParent.Reset();
+    mFolder = folder;
+    char *real = realpath(folder.c_str(), nullptr);
+    if (!real) {
+        err = errno;
+        return false;
+    }
+    mRealFolder = real;
+    std::free(real);
+    mParent.Reset(open(mRealFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    err = errno;
+    if (mParent.Valid() && fstat(mParent.Get(), &now) == 0) {
+        mParentDev = now.st_dev;
+        mParentIno = now.st_ino;
+    }
+    return mParent.Valid();
+}
+
+TItemResult TTrasher::One(const std::string &path) {
     TItemResult result;
     result.sPath = path;
     const auto fail = [&](int err, const std::string &why) {
@@ -322,33 +371,35 @@ TItemResult MoveToTrash(const std::string &path) {
         result.sError = why;
         return result;
     };
+    const auto noTrash = [&](int err, const std::string &why) {
+        result.eStatus = TOpStatus::NoTrash;
+        result.iErrno = err;
+        result.sError = why;
+        return result;
+    };
     std::string folder, name;
     SplitPath(path, folder, name);
     if (name.empty() || name == "." || name == "..")
         return fail(EINVAL, Quote(path) + " cannot be moved to the trash");
-    char *real = realpath(folder.c_str(), nullptr);
-    if (!real)
-        return fail(errno, Quote(folder) + ": " + ErrnoText(errno));
-    const std::string realFolder = real;
-    std::free(real);
-    const TUniqueFd parent(open(realFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (!parent.Valid() || fstatat(parent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fail(errno, Quote(path) + ": " + ErrnoText(errno));
-    const std::string absolute = JoinPath(realFolder, name);
-
     int err = 0;
-    dev_t homeDev = 0;
-    if (HomeTrashDevice(homeDev) && homeDev == st.st_dev) {
-        TOpenTrash home;
-        if (!OpenHomeTrash(home, true, err)) {
-            // Its items belong in the home trash; another trash on the same disk would surprise.
-            result.eStatus = TOpStatus::NoTrash;
-            result.iErrno = err;
-            result.sError = "the trash " + Quote(HomeTrashPath()) + " cannot be used: " + ErrnoText(err);
-            return result;
+    if (!Parent(folder, err))
+        return fail(err, Quote(folder) + ": " + ErrnoText(err));
+    struct stat st {};
+    if (fstatat(mParent.Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fail(errno, Quote(path) + ": " + ErrnoText(errno));
+    const std::string absolute = JoinPath(mRealFolder, name);
+
+    if (!mHomeKnown)
+        mHomeKnown = HomeTrashDevice(mHomeDev) ? 1 : -1;
+    if (mHomeKnown > 0 && mHomeDev == st.st_dev) {
+        if (!mHomeOpened) {
+            mHomeOpened = OpenHomeTrash(mHome, true, mHomeErr);
+            if (!mHomeOpened) // its items belong in the home trash; another one on the same disk would
+                              // surprise
+                return noTrash(mHomeErr, "the trash " + Quote(HomeTrashPath()) +
+                                             " cannot be used: " + ErrnoText(mHomeErr));
         }
-        const TTrashStep step = TrashInto(home, parent.Get(), name, st, absolute, result, err);
+        const TTrashStep step = TrashInto(mHome, mParent.Get(), name, st, absolute, result, err);
         if (step == TTrashStep::Done) {
             result.eStatus = TOpStatus::Done;
             return result;
@@ -359,33 +410,62 @@ TItemResult MoveToTrash(const std::string &path) {
             return fail(err, "cannot move " + Quote(path) + " to the trash: " + ErrnoText(err));
     }
 
-    const std::string top = MountOfPath(realFolder).sMountPoint;
-    TOpenTrash topTrash;
-    if (!OpenTopTrash(topTrash, top, true, err)) {
-        result.eStatus = TOpStatus::NoTrash;
-        result.iErrno = err;
-        result.sError = "no trash can be made on the file system of " + Quote(path) + " (" + Quote(top) +
-                        ": " + ErrnoText(err) + ")";
-        return result;
+    const std::string top = MountOfPath(mRealFolder).sMountPoint;
+    auto known = mTops.find(top);
+    if (known == mTops.end()) {
+        auto trash = std::make_unique<TOpenTrash>();
+        if (!OpenTopTrash(*trash, top, true, err)) {
+            trash.reset();
+            mTopErrors[top] = err;
+        }
+        known = mTops.emplace(top, std::move(trash)).first;
+    }
+    if (!known->second) {
+        err = mTopErrors[top];
+        return noTrash(err, "no trash can be made on the file system of " + Quote(path) + " (" + Quote(top) +
+                                ": " + ErrnoText(err) + ")");
     }
     std::string relative = absolute.substr(top.size());
     while (!relative.empty() && relative.front() == '/')
         relative.erase(0, 1);
-    const TTrashStep step = TrashInto(topTrash, parent.Get(), name, st, relative, result, err);
+    const TTrashStep step = TrashInto(*known->second, mParent.Get(), name, st, relative, result, err);
     if (step == TTrashStep::Done) {
         result.eStatus = TOpStatus::Done;
         return result;
     }
     if (step == TTrashStep::Failed)
         return fail(err, result.sError);
-    if (err == EXDEV) {
-        // Never a copy: the item's own file system has no trash we could rename into.
-        result.eStatus = TOpStatus::NoTrash;
-        result.iErrno = err;
-        result.sError = "no trash on the file system of " + Quote(path);
-        return result;
-    }
+    if (err == EXDEV) // never a copy: the item's own file system has no trash we could rename into
+        return noTrash(err, "no trash on the file system of " + Quote(path));
     return fail(err, "cannot move " + Quote(path) + " to the trash: " + ErrnoText(err));
+}
+
+} // namespace
+
+TItemResult MoveToTrash(const std::string &path) {
+    TTrasher trasher;
+    return trasher.One(path);
+}
+
+std::vector<TItemResult> MoveToTrash(const std::vector<std::string> &paths, const std::atomic<bool> *cancel,
+                                     std::atomic<uint64_t> *done) {
+    std::vector<TItemResult> results;
+    results.reserve(paths.size());
+    TTrasher trasher;
+    for (const std::string &path : paths) {
+        if (Cancelled(cancel)) {
+            TItemResult r;
+            r.sPath = path;
+            r.eStatus = TOpStatus::Cancelled;
+            r.sError = Quote(path) + ": cancelled";
+            results.push_back(std::move(r));
+            continue;
+        }
+        results.push_back(trasher.One(path));
+        if (done)
+            done->fetch_add(1, std::memory_order_relaxed);
+    }
+    return results;
 }
 
 std::vector<TTrashDir> UserTrashes() {

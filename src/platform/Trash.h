@@ -30,6 +30,12 @@ struct TTrashDir {
 // permanent delete); Failed otherwise, with nothing changed.
 [[nodiscard]] TItemResult MoveToTrash(const std::string &path);
 
+// Several items in turn (the trash folders opened once), one result each in order. Between two
+// items it stops when `cancel` is set: the rest are Cancelled. `done` counts the items handled.
+[[nodiscard]] std::vector<TItemResult> MoveToTrash(const std::vector<std::string> &paths,
+                                                   const std::atomic<bool> *cancel = nullptr,
+                                                   std::atomic<uint64_t> *done = nullptr);
+
 // The trash of this user that exist now: the home trash and those on mounted file systems,
 // each once.
 [[nodiscard]] std::vector<TTrashDir> UserTrashes();

@@ -342,3 +342,22 @@ TEST_F(TrashTest, ASecondFileSystemUsesTheTrashAtItsTop) {
     if (!existed)
         kf::test::RemoveTree(top);
 }
+
+TEST_F(TrashTest, ABatchGoesOnPastAFailureAndStopsWhenCancelled) {
+    for (const char *name : {"a", "b", "c"})
+        WriteBytes(mTree.Path(std::string("v/") + name), name);
+    std::atomic<uint64_t> done{0};
+    const auto results =
+        MoveToTrash({mTree.Path("v/a"), mTree.Path("v/missing"), mTree.Path("v/b")}, nullptr, &done);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0].eStatus, TOpStatus::Done);
+    EXPECT_EQ(results[1].eStatus, TOpStatus::Failed);
+    EXPECT_EQ(results[2].eStatus, TOpStatus::Done);
+    EXPECT_EQ(done.load(), 3u);
+    EXPECT_EQ(ReadBytes(Trash("files/b")), "b");
+
+    const std::atomic<bool> cancel{true};
+    const auto stopped = MoveToTrash({mTree.Path("v/c")}, &cancel);
+    EXPECT_EQ(stopped[0].eStatus, TOpStatus::Cancelled);
+    EXPECT_EQ(ReadBytes(mTree.Path("v/c")), "c");
+}
