@@ -241,6 +241,9 @@ TEST_F(TrashTest, EmptyingFreesWhatItSaidAndSparesLinkTargets) {
 
     const std::vector<TTrashDir> home{{HomeTrashPath(), ""}};
     ASSERT_EQ(home[0].sPath, mTree.Path("data/Trash"));
+    const std::vector<TTrashDir> all = UserTrashes();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0].sPath, home[0].sPath);
     const TTrashContents contents = MeasureTrash(home);
     EXPECT_EQ(contents.iItems, 5u);
     const std::string find = Shell("cd '" + Trash("") +
