@@ -10,8 +10,7 @@ namespace kf {
 
 namespace {
 
-std::string Unescape(const std::string &s)
-{
+std::string Unescape(const std::string &s) {
     // The mount table writes blanks, tabs, newlines and backslashes as \ooo.
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -28,8 +27,7 @@ std::string Unescape(const std::string &s)
     return out;
 }
 
-QString CanonicalFsName(const std::string &type)
-{
+QString CanonicalFsName(const std::string &type) {
     if (type == "vfat" || type == "msdos" || type == "fat")
         return QStringLiteral("FAT32");
     if (type == "exfat")
@@ -41,8 +39,7 @@ QString CanonicalFsName(const std::string &type)
 
 } // namespace
 
-std::vector<TMountEntry> ReadMountTable()
-{
+std::vector<TMountEntry> ReadMountTable() {
     std::vector<TMountEntry> out;
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
@@ -68,17 +65,35 @@ std::vector<TMountEntry> ReadMountTable()
     return out;
 }
 
-bool IsVirtualFsType(const std::string &fsType)
-{
+TMountEntry MountOfPath(const std::string &path) {
+    std::vector<TMountEntry> table = ReadMountTable();
+    size_t best = table.size();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const std::string &mp = table[i].sMountPoint;
+        const bool under =
+            path == mp || mp == "/" ||
+            (path.compare(0, mp.size(), mp) == 0 && path.size() > mp.size() && path[mp.size()] == '/');
+        // Later lines of one mount point are mounted over the earlier ones.
+        if (under && (best == table.size() || mp.size() >= table[best].sMountPoint.size()))
+            best = i;
+    }
+    if (best == table.size()) {
+        TMountEntry root;
+        root.sMountPoint.assign(1, '/');
+        return root;
+    }
+    return std::move(table[best]);
+}
+
+bool IsVirtualFsType(const std::string &fsType) {
     static const std::set<std::string> kVirtual = {
-        "proc",      "sysfs",  "devtmpfs", "cgroup",  "cgroup2", "debugfs", "tracefs", "securityfs",
-        "pstore",    "bpf",    "configfs", "fusectl", "devpts",  "mqueue",  "hugetlbfs", "autofs",
-        "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs"};
+        "proc",       "sysfs",  "devtmpfs",    "cgroup",   "cgroup2",    "debugfs", "tracefs",
+        "securityfs", "pstore", "bpf",         "configfs", "fusectl",    "devpts",  "mqueue",
+        "hugetlbfs",  "autofs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs"};
     return kVirtual.count(fsType) > 0;
 }
 
-std::set<dev_t> VirtualFsDevices()
-{
+std::set<dev_t> VirtualFsDevices() {
     std::set<dev_t> out;
     for (const auto &m : ReadMountTable())
         if (IsVirtualFsType(m.sFsType))
@@ -86,13 +101,13 @@ std::set<dev_t> VirtualFsDevices()
     return out;
 }
 
-bool VolumeOfPath(const std::string &path, QString &fsName, double &totalBytes)
-{
+bool VolumeOfPath(const std::string &path, QString &fsName, double &totalBytes) {
     struct statfs sfs {};
     struct stat st {};
     if (statfs(path.c_str(), &sfs) != 0 || stat(path.c_str(), &st) != 0)
         return false;
-    totalBytes = static_cast<double>(sfs.f_blocks) * static_cast<double>(sfs.f_frsize ? sfs.f_frsize : sfs.f_bsize);
+    totalBytes =
+        static_cast<double>(sfs.f_blocks) * static_cast<double>(sfs.f_frsize ? sfs.f_frsize : sfs.f_bsize);
     std::string type;
     // Several mounts can share a device (bind mounts); any of them names the same file system.
     for (const auto &m : ReadMountTable())
@@ -104,8 +119,7 @@ bool VolumeOfPath(const std::string &path, QString &fsName, double &totalBytes)
     return true;
 }
 
-uint32_t ClusterSizeFor(const QString &fsName, double totalBytes)
-{
+uint32_t ClusterSizeFor(const QString &fsName, double totalBytes) {
     const double mb = totalBytes / 1048576.0;
     const double gb = totalBytes / 1073741824.0;
     const double tb = gb / 1024.0;

@@ -21,6 +21,10 @@ struct TMountEntry {
 // The mounts of this process' mount namespace (/proc/self/mountinfo), in table order.
 [[nodiscard]] std::vector<TMountEntry> ReadMountTable();
 
+// The mount that holds the canonical path `path`: the one whose mount point is the longest
+// leading part of it (bind mounts and subvolumes make device numbers an unsure guide).
+[[nodiscard]] TMountEntry MountOfPath(const std::string &path);
+
 // Devices of the kernel's virtual file systems (proc, sysfs, devtmpfs, cgroup, ...): a scan
 // does not descend into folders on them, so that a scan of "/" shows real disk figures.
 [[nodiscard]] std::set<dev_t> VirtualFsDevices();
