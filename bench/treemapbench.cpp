@@ -162,18 +162,25 @@ int main(int argc, char **argv) {
                 layoutBest, first, best, std::thread::hardware_concurrency(),
                 Verdict(best < 0.5 && labelsOk));
 
-    // (2) Memory: what a layout keeps, and the most it holds while it is built.
-    const long long before = gHeapNow.load();
-    gHeapPeak.store(before);
-    const auto map = kf::TTreemapLayout::Build(engine.FoldList, nullptr, options, kGo);
-    const long long peak = gHeapPeak.load() - before;
-    const size_t tiles = map.Tiles().size();
-    const double kept = static_cast<double>(map.Tiles().capacity() * sizeof(kf::TTreemapTile)) / tiles;
-    std::printf(
-        "tiles drawn %zu of %zu records: %.1f bytes per tile kept (goal: at most 32) %s; at most %.1f "
-        "bytes per tile while building, %.4f per record walked\n",
-        tiles, records, kept, Verdict(kept <= 32), static_cast<double>(peak) / tiles,
-        static_cast<double>(peak - static_cast<long long>(tiles * sizeof(kf::TTreemapTile))) / records);
+    // (2) Memory: what a layout keeps, and the most it holds while it is built. A smaller map
+    // of the same records shows that the cost follows the tiles, not the records walked.
+    kf::TTreemapLayout map;
+    for (const auto &[w, h] : {std::pair{1600, 1000}, std::pair{400, 250}}) {
+        kf::TTreemapOptions sized = options;
+        sized.width = w;
+        sized.height = h;
+        const long long before = gHeapNow.load();
+        gHeapPeak.store(before);
+        kf::TTreemapLayout built = kf::TTreemapLayout::Build(engine.FoldList, nullptr, sized, kGo);
+        const long long peak = gHeapPeak.load() - before;
+        const size_t tiles = built.Tiles().size();
+        const double kept = static_cast<double>(built.Tiles().capacity() * sizeof(kf::TTreemapTile)) / tiles;
+        std::printf("map %dx%d: %zu tiles for %zu records; kept %.1f bytes per tile (goal: at most 32) %s; "
+                    "at most %.1f bytes per tile while building\n",
+                    w, h, tiles, records, kept, Verdict(kept <= 32), static_cast<double>(peak) / tiles);
+        if (w == 1600)
+            map = std::move(built);
+    }
 
     // (3) Squareness, against the plain slice-and-dice layout of the same tree.
     const double square = map.MeanAspectRatio();

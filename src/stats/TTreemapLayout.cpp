@@ -14,9 +14,10 @@ constexpr uint32_t kPollMask = 4095;
 // join its folder's small items when these would be a sliver; a bigger one stays a tile.
 constexpr double kSliverJoiner = 4;
 
-// A size read from a record: saved analyses may hold anything.
+// A size read from a record: saved analyses may hold anything. Below a byte there is nothing
+// to draw, and nothing so small can make the scale of a map overflow.
 double Usable(double size) {
-    return size > 0 ? std::min(size, kLargestSize) : 0; // NaN fails the test, too
+    return size >= 1 ? std::min(size, kLargestSize) : 0; // NaN fails the test, too
 }
 
 // Total of the files below `list`, or a negative value when `stop` was set meanwhile.
@@ -46,7 +47,7 @@ double TotalBelow(const TFoldInfo::List &list, const std::atomic<bool> &stop) {
 // Edges are rounded once, where they are computed, and neighbours share the very same value,
 // so rounded tiles still meet without a gap or an overlap.
 int16_t Pixel(double v) {
-    return static_cast<int16_t>(std::floor(v + 0.5));
+    return std::isnan(v) ? 0 : static_cast<int16_t>(std::clamp(std::floor(v + 0.5), -32768.0, 32767.0));
 }
 
 void SetRect(TTreemapTile &t, double x0, double y0, double x1, double y1) {

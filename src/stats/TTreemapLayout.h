@@ -57,9 +57,9 @@ public:
     static constexpr int kMaxDepth = 1000;
 
     // Lays out `list`, the contents of `folder` (null for the analysed folder's top list).
-    // Sizes that are negative, not numbers or beyond 2^62 bytes count as 0 and 2^62. Polls
-    // `stop` while it walks; a stopped build has no tiles and says Stopped(). A subtree without
-    // any byte has no tiles either (there is nothing to draw).
+    // Sizes below a byte (negative ones, not numbers) count as 0, sizes beyond 2^62 bytes as
+    // 2^62. Polls `stop` while it walks; a stopped build has no tiles and says Stopped(). A
+    // subtree without any byte has no tiles either (there is nothing to draw).
     [[nodiscard]] static TTreemapLayout Build(const TFoldInfo::List &list, const TFoldInfo *folder,
                                               const TTreemapOptions &options, const std::atomic<bool> &stop);
 

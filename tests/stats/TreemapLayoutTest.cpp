@@ -19,7 +19,7 @@ namespace {
 constexpr std::atomic<bool> kGo{false};
 
 double Usable(double size) {
-    return size > 0 ? std::min(size, 0x1p62) : 0;
+    return size >= 1 ? std::min(size, 0x1p62) : 0;
 }
 
 // Subtree sizes the plain recursive way (the test trees are shallow).
@@ -246,6 +246,12 @@ TEST(TreemapLayout, TreesThatBreakLayouts) {
          },
          200, 100, 0},
         {"an empty folder", [](StatsTree &t) { t.Folder(nullptr, "empty"); }, 200, 100, 0},
+        {"nothing but sizes below a byte",
+         [](StatsTree &t) {
+             t.File(nullptr, "denormal", 5e-324);
+             t.File(nullptr, "half", 0.5);
+         },
+         200, 100, 0},
         {"a single child: it fills the map", [](StatsTree &t) { t.File(nullptr, "only", 5000); }, 300, 200,
          2},
         {"a single folder holding a single file",
@@ -254,6 +260,8 @@ TEST(TreemapLayout, TreesThatBreakLayouts) {
          [](StatsTree &t) {
              t.File(nullptr, "negative", -100);
              t.File(nullptr, "nan", std::nan(""));
+             t.File(nullptr, "below a byte", 0.5);
+             t.File(nullptr, "denormal", 5e-324);
              t.File(nullptr, "infinite", HUGE_VAL);
              t.File(nullptr, "giant", 1e300);
              t.File(nullptr, "normal", 1e18);

@@ -189,6 +189,8 @@ void TfrmMain::OnTreemapMenu(const TFoldInfo *rec, bool smallItems, const QPoint
     if (IsBusy())
         return;
     SelectFromTreemap(rec, smallItems);
+    if (IsBusy())
+        return; // the new folder's summary page is being computed: no command runs meanwhile
     const TFoldInfo *row = SelectedRow();
     if (row && row == rec && !smallItems) {
         // The contents list's own menu, its commands enabled as there.
@@ -214,6 +216,10 @@ void TfrmMain::SaveTreemapPicture() {
     const QImage &image = mTreemap->Picture().image;
     if (image.isNull() || !mTreemap->HasRoot()) {
         Message(QStringLiteral("There is no treemap to save: select a folder first."));
+        return;
+    }
+    if (!pnlTreemap->isVisible()) {
+        Message(QStringLiteral("The treemap is hidden: show it (View, Treemap) to draw it, then save it."));
         return;
     }
     if (mTreemap->IsDrawing()) {
