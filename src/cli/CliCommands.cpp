@@ -28,6 +28,7 @@ const std::vector<Command> &Commands()
          " [--save FILE.mxf]",
          CmdCustomScan},
         {"update", "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdUpdate},
+        {"treemap", "treemap PATH|FILE.mxf -o FILE.png [--size WxH] [--folder SUBFOLDER]", CmdTreemap},
     };
     return commands;
 }

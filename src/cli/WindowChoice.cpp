@@ -60,6 +60,14 @@ bool WantsWindow(const Args &given)
     return DisplayAvailable();
 }
 
+bool IsWindowCommand(const Args &given)
+{
+    Args args = given;
+    TStartUpPlaces places;
+    std::ostringstream ignored;
+    return TakeSettingsOption(args, places, ignored) && !args.empty() && args[0] == "treemap";
+}
+
 bool ExecWindowProgram(char **argv, std::string &why)
 {
     const std::string folder = OwnFolder();

@@ -15,6 +15,11 @@ namespace kf::cli {
 // there to show a window on; also for the screenshot mode `--screenshots DIR PATH`.
 [[nodiscard]] bool WantsWindow(const Args &args);
 
+// True when the arguments are a command that the window program carries out because it
+// paints (`treemap`): the command-line program hands it over whether or not there is a
+// display, and the window program draws without one.
+[[nodiscard]] bool IsWindowCommand(const Args &args);
+
 // Whether the process can show windows: an X or Wayland display, or a Qt platform chosen
 // explicitly (QT_QPA_PLATFORM, e.g. offscreen).
 [[nodiscard]] bool DisplayAvailable();

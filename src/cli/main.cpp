@@ -12,5 +12,13 @@ int main(int argc, char **argv)
         kf::cli::ExecWindowProgram(argv, why);
         std::cerr << "kestrafold: cannot open the window (" << why << ")\n";
     }
+    // A picture needs the painting libraries, which this program never loads: the window
+    // program draws it, without a window.
+    if (kf::cli::IsWindowCommand(args)) {
+        std::string why;
+        kf::cli::ExecWindowProgram(argv, why);
+        std::cerr << "kestrafold: cannot start the program that draws pictures (" << why << ")\n";
+        return kf::cli::kExitFailed;
+    }
     return kf::cli::RunCommandLine(args, std::cout, std::cerr);
 }

@@ -66,6 +66,11 @@ struct TOptions {
     QString sFTSizeType; // "FTSizeType": unit of the tree prefixes
     QString sSBSizeType; // "SBSizeType": unit of the status bar
     int32_t iTheme = 0;  // "Theme": 0 to 6
+    // The treemap pane under the pages.
+    int32_t iTreemapShown = 1;    // "TreemapShown": 1 shown, 0 hidden
+    int32_t iTreemapHeight = 260; // "TreemapHeight": its height in pixels, 40 to 4000
+    int32_t iTreemapMinTile = 4;  // "TreemapMinTile": smaller entries (pixels each way, 1 to 64) are
+                                  // merged into their folder's area
 };
 
 // The one settings record of the process.

@@ -57,6 +57,9 @@ const std::vector<std::pair<QString, QString>> kInstallDefaults = {
     {QStringLiteral("VSortOrder"), QStringLiteral("1")},
     {QStringLiteral("Theme"), QStringLiteral("0")},
     {QStringLiteral("DefExpPath"), QString()},
+    {QStringLiteral("TreemapShown"), QStringLiteral("1")},
+    {QStringLiteral("TreemapHeight"), QStringLiteral("260")},
+    {QStringLiteral("TreemapMinTile"), QStringLiteral("4")},
 };
 
 constexpr int kStoredSorts[] = {1, 2, 8, 9};
@@ -228,6 +231,9 @@ bool TSettingsStore::Read(TOptions &o, QStringList &historyPaths, QStringList &c
     r.sHistoryPaths = value("HistoryPaths");
     r.sCustPaths = value("CustPaths");
     o.iTheme = value("Theme").isEmpty() ? 0 : IntValue(ini, QStringLiteral("Theme"), 0, 6);
+    o.iTreemapShown = IntValue(ini, QStringLiteral("TreemapShown"), 0, 1);
+    o.iTreemapHeight = IntValue(ini, QStringLiteral("TreemapHeight"), 40, 4000);
+    o.iTreemapMinTile = IntValue(ini, QStringLiteral("TreemapMinTile"), 1, 64);
 
     historyPaths = SplitList(r.sHistoryPaths, QStringLiteral(";"), false);
     custPaths = SplitList(r.sCustPaths, QStringLiteral(";"), false);
@@ -288,6 +294,9 @@ bool TSettingsStore::Write(TOptions &o, const QStringList &historyPaths, const Q
     set("VSortOrder", number(o.iVSortOrder));
     set("Theme", number(o.iTheme));
     set("DefExpPath", r.sDefExpPath);
+    set("TreemapShown", number(o.iTreemapShown));
+    set("TreemapHeight", number(o.iTreemapHeight));
+    set("TreemapMinTile", number(o.iTreemapMinTile));
 
     if (!ini.Save(mFilePath, kSection, why)) {
         mError = why;

@@ -84,3 +84,33 @@ TEST(WindowChoice, AnyDisplayKindCounts)
         EXPECT_FALSE(cli::DisplayAvailable()) << name;
     }
 }
+
+// A picture is drawn by the window program, with or without a display; the window itself is
+// not opened for it.
+TEST(WindowChoice, TheTreemapGoesToTheWindowProgramWithOrWithoutADisplay)
+{
+    const struct {
+        cli::Args args;
+        bool windowCommand;
+    } cases[] = {
+        {{"treemap", "/home/u", "-o", "map.png"}, true},
+        {{"--settings", "s.ini", "treemap", "/home/u"}, true},
+        {{"treemap"}, true}, // the window program says what is missing
+        {{"scan", "/home/u"}, false},
+        {{"/home/u"}, false},
+        {{}, false},
+        {{"--settings"}, false},
+    };
+    for (const char *display : {":0", static_cast<const char *>(nullptr)}) {
+        DisplayEnvironment env(display);
+        for (const auto &c : cases) {
+            std::string shown;
+            for (const auto &a : c.args)
+                shown += a + " ";
+            EXPECT_EQ(cli::IsWindowCommand(c.args), c.windowCommand) << shown;
+            if (c.windowCommand) {
+                EXPECT_FALSE(cli::WantsWindow(c.args)) << shown;
+            }
+        }
+    }
+}

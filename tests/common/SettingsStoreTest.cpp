@@ -146,6 +146,9 @@ TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack)
     s.o.iVSort = 9;
     s.o.iVSortOrder = 0;
     s.o.iTheme = 6;
+    s.o.iTreemapShown = 0;
+    s.o.iTreemapHeight = 410;
+    s.o.iTreemapMinTile = 9;
     r.sDecimals = "0";
     r.sShowTips = "0";
     r.sQuickHelp = "0";
@@ -189,6 +192,9 @@ TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack)
     EXPECT_EQ(back.o.iVSort, 9);
     EXPECT_EQ(back.o.iVSortOrder, 0);
     EXPECT_EQ(back.o.iTheme, 6);
+    EXPECT_EQ(back.o.iTreemapShown, 0);
+    EXPECT_EQ(back.o.iTreemapHeight, 410);
+    EXPECT_EQ(back.o.iTreemapMinTile, 9);
     for (auto field : {&TReginfo::sDecimals,     &TReginfo::sShowTips,     &TReginfo::sQuickHelp,
                        &TReginfo::sBigFileSize,  &TReginfo::sBigFileUnit,  &TReginfo::sOldFilesDType,
                        &TReginfo::sOldFilesTime, &TReginfo::sOldFilesUnit, &TReginfo::sSIcons,
@@ -289,6 +295,13 @@ TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults)
         {"Theme=7", &TOptions::iTheme, 0},
         {"Theme=x", &TOptions::iTheme, 0},
         {"Theme=4", &TOptions::iTheme, 4},
+        {"TreemapShown=2", &TOptions::iTreemapShown, 1},
+        {"TreemapShown=0", &TOptions::iTreemapShown, 0},
+        {"TreemapHeight=39", &TOptions::iTreemapHeight, 260},
+        {"TreemapHeight=4000", &TOptions::iTreemapHeight, 4000},
+        {"TreemapMinTile=0", &TOptions::iTreemapMinTile, 4},
+        {"TreemapMinTile=65", &TOptions::iTreemapMinTile, 4},
+        {"TreemapMinTile=1", &TOptions::iTreemapMinTile, 1},
     };
     for (const auto &c : ints) {
         Store s;

@@ -226,6 +226,7 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
     const TFoldInfo::List *list = rec ? rec->SubList() : (engine ? &engine->FoldList : nullptr);
     if (!list)
         return;
+    Q_EMIT RecordsAboutToChange();
     double parentTotal = -1; // computed once per level, when first needed
     const int filter = Options().iTreeFilter;
     QList<QTreeWidgetItem *> children;

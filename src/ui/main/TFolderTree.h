@@ -62,6 +62,10 @@ public:
     // While false (a long operation runs), opening a node builds nothing and is undone.
     void SetExpansionAllowed(bool allowed) { mExpansionAllowed = allowed; }
 
+Q_SIGNALS:
+    // Building a level is about to write the folders' totals into their records.
+    void RecordsAboutToChange();
+
 private:
     void OnExpanded(QTreeWidgetItem *item);
     void OnCollapsed(QTreeWidgetItem *item);

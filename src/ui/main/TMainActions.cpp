@@ -69,6 +69,12 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     make(a.actSelAll, QStringLiteral("Select &all items"), key("Ctrl+A"));
     make(a.actClearSel, QStringLiteral("Clear &selection"));
     make(a.actFoldTree, QStringLiteral("&Folder tree"))->setCheckable(true);
+    make(a.actTreemap, QStringLiteral("&Treemap"), {},
+         QStringLiteral("Show or hide the map of the selected folder"), QStringLiteral("Treemap"))
+        ->setIcon(Glyph("view-grid", "▦", 0x4e79a7));
+    a.actTreemap->setCheckable(true);
+    make(a.actSaveTreemap, QStringLiteral("Save Treemap as &Picture..."), {},
+         QStringLiteral("Save the map of the selected folder as a PNG picture"));
 
     make(a.actAuto, QStringLiteral("&Automatic"), {}, QStringLiteral("Auto display file size"),
          QStringLiteral("Auto"));

@@ -11,6 +11,7 @@ namespace kf::ui {
 struct TMainActions {
     QAction *actScan, *actCustScan, *actRescan, *actStopScan, *actExit;
     QAction *actSelAll, *actClearSel, *actFoldTree;
+    QAction *actTreemap, *actSaveTreemap;
     QAction *actAuto, *actBytes, *actKBytes, *actMBytes, *actGBytes;
     QAction *actFTPFileSize, *actFTPAlSize, *actFTPWSize, *actFTPFCount, *actFTPPer, *actFTPNoPref;
     QAction *actSortFile, *actSortSize, *actNoSort;

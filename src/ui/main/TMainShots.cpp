@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTabWidget>
+#include <QThread>
 #include <QTreeView>
 
 #include "ui/dialogs/TfrmSearch.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/treemap/TTreemapView.h"
 
 namespace kf::ui {
 
@@ -19,6 +22,13 @@ int TakeMainShots(TfrmMain &window, const QString &folder) {
         node->setExpanded(true);
         if (QTreeWidgetItem *first = node->child(0); first && TFolderTree::KindOf(first) == NodeKind::Folder)
             first->setExpanded(true);
+    }
+    // The map is drawn off the user-interface thread: wait for it (a few seconds at most).
+    QElapsedTimer waited;
+    waited.start();
+    while (window.Treemap()->IsDrawing() && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
     }
     int failures = 0;
     QTabWidget *pages = window.Pages();

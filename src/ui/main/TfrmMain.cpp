@@ -62,6 +62,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     ConnectActions();
     ConnectSummaries();
     ConnectFileLists();
+    ConnectTreemap();
 
     const TOptions &o = Options();
     ApplyUserFont(*this);
@@ -238,7 +239,7 @@ void TfrmMain::BuildLayout() {
 
     splMain = new QSplitter(Qt::Horizontal, this);
     splMain->addWidget(pnlFolderTree);
-    splMain->addWidget(pcMain);
+    splMain->addWidget(BuildTreemapPane(pcMain));
     splMain->setStretchFactor(1, 1);
     splMain->setSizes({324, 839});
     setCentralWidget(splMain);
@@ -309,6 +310,7 @@ void TfrmMain::BuildToolbars() {
     add(act.actExportToFile, false);
     for (QAction *unit : {act.actAuto, act.actBytes, act.actKBytes, act.actMBytes, act.actGBytes})
         add(unit, false);
+    add(act.actTreemap, true);
     add(act.actReBin, true);
     add(act.actMapDrive, false);
     add(act.actDisDrive, false);
@@ -340,6 +342,8 @@ void TfrmMain::BuildMenus() {
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     view->addAction(act.actFoldTree);
+    view->addAction(act.actTreemap);
+    view->addAction(act.actSaveTreemap);
     view->addSeparator();
     QMenu *units = view->addMenu(QStringLiteral("S&ize unit"));
     units->addActions(act.grpUnit->actions());

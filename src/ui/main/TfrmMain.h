@@ -46,6 +46,7 @@ class TfrmProg;
 class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
+class TTreemapView;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -105,6 +106,8 @@ public:
     std::function<void(TfrmSearch &)> customSearchRunner;
     // Where "Custom Types Reports" gets its type (by default the type picker).
     std::function<QString()> customTypeChooser;
+    // Where "Save Treemap as Picture..." writes (by default the file dialog); empty cancels.
+    std::function<QString()> pictureFileChooser;
 
     // "&Save to disk", "&Load from disk" and the export of the open page.
     void SaveAnalysis();
@@ -118,6 +121,15 @@ public:
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the worker is done (SummaryShown).
     void ShowSummary(int page);
+
+    // The treemap pane (TfrmMainTreemap.cpp). A click on a tile selects its item: the tree
+    // goes to the folder holding it and the list to its row, while the map stays on its root;
+    // a double click makes a folder the root, and zooming out its parent. "Save Treemap as
+    // Picture..." writes the map shown as a PNG file.
+    void SelectFromTreemap(const TFoldInfo *rec, bool smallItems);
+    void EnterFromTreemap(const TFoldInfo *folder);
+    void TreemapZoomOut();
+    void SaveTreemapPicture();
 
     // What the views show, for tests and screenshots.
     [[nodiscard]] TMainActions &Actions() { return act; }
@@ -135,6 +147,8 @@ public:
     [[nodiscard]] TKestrafold *ScanningAnalysis() const { return daTemp; }
     [[nodiscard]] size_t ReportCount() const { return mReports.size(); }
     [[nodiscard]] const std::string &CurrentPath() const { return edPath; }
+    [[nodiscard]] TTreemapView *Treemap() const { return mTreemap; }
+    [[nodiscard]] QWidget *TreemapPane() const { return pnlTreemap; }
 
 Q_SIGNALS:
     // A scan ended and its outcome is shown (or reported).
@@ -193,6 +207,15 @@ private:
     [[nodiscard]] TFoldInfo *SelectedRow() const;
     [[nodiscard]] QString SelectedRowPath() const;
     [[nodiscard]] bool NeedAnalysis();
+    // The treemap pane below `pages`; returns the splitter holding both.
+    QWidget *BuildTreemapPane(QWidget *pages);
+    void ConnectTreemap();
+    // Makes the map show the node's folder (the tree's selection, unless the map chose it).
+    void ShowNodeInTreemap(QTreeWidgetItem *node);
+    void OnTreemapMenu(const TFoldInfo *rec, bool smallItems, const QPoint &globalPos);
+    // The tree node of a folder record of `engine` (null: the analysis node), with the levels
+    // above it built and opened; none when it cannot be found.
+    [[nodiscard]] QTreeWidgetItem *TreeNodeOf(const TKestrafold *engine, const TFoldInfo *folder);
 
     TMainActions act{};
     QToolBar *pnlTB = nullptr;
@@ -232,6 +255,13 @@ private:
     std::map<QAction *, bool> mEnabledBeforeBusy;
     std::string edPath; // the selected node's folder path, ending with "/"
     double iTotSize = 0;
+
+    QSplitter *splMap = nullptr; // the pages above, the treemap pane below
+    QWidget *pnlTreemap = nullptr;
+    QLabel *lblTreemapPath = nullptr;
+    QAction *actZoomOut = nullptr;
+    TTreemapView *mTreemap = nullptr;
+    bool mTreemapNavigating = false; // the map selects in the tree: it keeps its root
 };
 
 } // namespace kf::ui

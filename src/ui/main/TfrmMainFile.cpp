@@ -21,6 +21,7 @@
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TSummaryFill.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/treemap/TTreemapView.h"
 
 namespace kf::ui {
 
@@ -231,6 +232,7 @@ void TfrmMain::RescanReport() {
         return;
     // Every view lets go of the analysis' records before the update may drop or free them.
     mFolderModel->Clear();
+    mTreemap->Clear();
     ClearSummaries();
     {
         const QSignalBlocker quiet(tvwFolders);

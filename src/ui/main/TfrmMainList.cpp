@@ -26,6 +26,7 @@
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/treemap/TTreemapView.h"
 
 namespace kf::ui {
 
@@ -213,7 +214,8 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
         return false;
     }
 
-    // The disk has the new name: now the analysis follows.
+    // The disk has the new name: now the analysis follows, and the map's names with it.
+    mTreemap->Hold();
     if (rec->isFolder()) {
         engine->SetRecordName(rec, name);
     } else {
@@ -253,6 +255,7 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
     }
     if (QTreeWidgetItem *node = TFolderTree::ChildOfRecord(tvwFolders->currentItem(), rec))
         node->setText(0, NodeText(rec, Options().iTreeFilter));
+    mTreemap->Redraw();
     return true;
 }
 

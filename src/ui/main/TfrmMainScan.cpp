@@ -23,6 +23,7 @@
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/treemap/TTreemapView.h"
 
 namespace kf::ui {
 
@@ -207,6 +208,7 @@ void TfrmMain::RemoveReport() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // The views let go of the records before they are freed.
     mFolderModel->Clear();
+    mTreemap->Clear();
     ClearSummaries();
     Options().bExtScanned = Options().bAttrScanned = Options().bSizeScanned = Options().bDateScanned =
         Options().bTimeScanned = Options().bOwnerScanned = Options().bSpScanned = Options().bAllFoldScanned =
@@ -238,6 +240,7 @@ void TfrmMain::RemoveReport() {
 
 void TfrmMain::FreeReports() {
     mFolderModel->Clear();
+    mTreemap->Clear();
     ClearSummaries();
     {
         const QSignalBlocker quiet(tvwFolders);
