@@ -15,10 +15,6 @@ namespace kf::cli {
 // there to show a window on; also for the screenshot mode `--screenshots DIR PATH`.
 [[nodiscard]] bool WantsWindow(const Args &args);
 
-// Whether the process can show windows: an X or Wayland display, or a Qt platform chosen
-// explicitly (QT_QPA_PLATFORM, e.g. offscreen).
-[[nodiscard]] bool DisplayAvailable();
-
 // The window program's file name, beside the command-line program.
 inline constexpr const char *kWindowProgram = "kestrafold-window";
 

@@ -8,7 +8,7 @@
 #include <QTreeView>
 
 #include "UiFixture.h"
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryFill.h"

@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "common/TOptions.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmAbout.h"

@@ -11,7 +11,7 @@
 #include <QThread>
 #include <QTreeView>
 
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
