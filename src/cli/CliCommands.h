@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramArgs.h"
+
 namespace kf::cli {
 
-using Args = std::vector<std::string>;
+using Args = TProgramArgs;
 
 struct Command {
     const char *name;
@@ -17,10 +19,10 @@ struct Command {
     std::function<int(const Args &args, std::ostream &out, std::ostream &err)> run;
 };
 
-// Exit codes.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1; // the work could not be done (bad path, unreadable file)
-inline constexpr int kExitUsage = 2;  // the arguments were wrong
+// Exit codes, the window program's too.
+using kf::kExitFailed;
+using kf::kExitOk;
+using kf::kExitUsage;
 
 [[nodiscard]] const std::vector<Command> &Commands();
 int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err);

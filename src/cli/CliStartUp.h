@@ -4,14 +4,10 @@
 
 #include <ostream>
 
-#include "cli/CliCommands.h"
+#include "app/ProgramArgs.h"
 #include "common/TStartUp.h"
 
 namespace kf::cli {
-
-// Takes "--settings FILE" (the settings store to use instead of the user's) out of `args`,
-// wherever it stands. False, with a message, when FILE is missing.
-[[nodiscard]] bool TakeSettingsOption(Args &args, TStartUpPlaces &places, std::ostream &err);
 
 // Runs the start. False after printing the start-up error: the command must not run.
 // Warnings are printed and the start goes on.

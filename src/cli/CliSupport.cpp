@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "common/SizeText.h"
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"

@@ -1,7 +1,7 @@
 #include <chrono>
 
 #include "cli/CliSupport.h"
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "engine/TKestrafold.h"
 
 namespace kf::cli {

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/SummaryRows.h"
 #include "reports/TSummaryRows.h"
+#include "stats/SummaryRows.h"
 #include "stats/TStatsSettings.h"
 #include "stats/TSummaryScope.h"
 

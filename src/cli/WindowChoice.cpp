@@ -2,23 +2,17 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <unistd.h>
 
 #include "cli/CliStartUp.h"
 #include "common/TStartUp.h"
+#include "platform/DisplayAvailable.h"
 
 namespace kf::cli {
 
 namespace {
-bool EnvSet(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value;
-}
-
 bool IsCommandWord(const std::string &word)
 {
     if (word == "help" || word.empty() || word[0] == '-')
@@ -40,11 +34,6 @@ std::string OwnFolder()
     return path.substr(0, path.rfind('/') + 1);
 }
 } // namespace
-
-bool DisplayAvailable()
-{
-    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
-}
 
 bool WantsWindow(const Args &given)
 {

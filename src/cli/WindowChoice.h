@@ -20,10 +20,6 @@ namespace kf::cli {
 // display, and the window program draws without one.
 [[nodiscard]] bool IsWindowCommand(const Args &args);
 
-// Whether the process can show windows: an X or Wayland display, or a Qt platform chosen
-// explicitly (QT_QPA_PLATFORM, e.g. offscreen).
-[[nodiscard]] bool DisplayAvailable();
-
 // The window program's file name, beside the command-line program.
 inline constexpr const char *kWindowProgram = "kestrafold-window";
 

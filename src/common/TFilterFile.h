@@ -16,7 +16,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 
 namespace kf {
 

@@ -16,8 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/TCustTypeInfo.h"
 #include "common/TOptions.h"
-#include "engine/TCustTypeInfo.h"
 
 namespace kf {
 

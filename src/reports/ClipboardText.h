@@ -7,8 +7,8 @@
 
 #include <QString>
 
-#include "engine/SummaryRows.h"
 #include "reports/TSummaryRows.h"
+#include "stats/SummaryRows.h"
 
 namespace kf {
 

@@ -5,9 +5,9 @@
 #include <QString>
 #include <QStringView>
 
-#include "engine/SummaryRows.h"
 #include "engine/TFoldInfo.h"
 #include "reports/TReportContext.h"
+#include "stats/SummaryRows.h"
 
 namespace kf {
 

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/SummaryRows.h"
+#include "stats/SummaryRows.h"
 #include "engine/TExtInfo.h"
 #include "engine/TFoldInfo.h"
 #include "reports/TReportKind.h"

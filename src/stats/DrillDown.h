@@ -5,9 +5,9 @@
 
 #include <atomic>
 
-#include "engine/SummaryRows.h"
 #include "engine/TExtInfo.h"
 #include "stats/FileLists.h"
+#include "stats/SummaryRows.h"
 
 namespace kf {
 

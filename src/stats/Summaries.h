@@ -21,8 +21,8 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/SummaryRows.h"
 #include "engine/TExtInfo.h"
+#include "stats/SummaryRows.h"
 #include "stats/TStatsSettings.h"
 #include "stats/TSummaryScope.h"
 

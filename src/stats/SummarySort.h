@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/SummaryRows.h"
+#include "stats/SummaryRows.h"
 #include "engine/TExtInfo.h"
 
 namespace kf {

@@ -11,7 +11,7 @@
 
 #include <QString>
 
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 
 namespace kf {
 

@@ -7,10 +7,10 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include "cli/CliStartUp.h"
-#include "cli/WindowChoice.h"
+#include "app/ProgramArgs.h"
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
+#include "platform/DisplayAvailable.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/TMainShots.h"
 #include "ui/main/TfrmMain.h"
@@ -30,13 +30,13 @@ bool StartOrSayWhy(TStartUp &start) {
     return true;
 }
 
-int RunWindow(int argc, char **argv, const cli::Args &given) {
-    cli::Args args = given;
+int RunWindow(int argc, char **argv, const TProgramArgs &given) {
+    TProgramArgs args = given;
     TStartUpPlaces places;
-    if (!cli::TakeSettingsOption(args, places, std::cerr))
-        return cli::kExitUsage;
+    if (!TakeSettingsOption(args, places, std::cerr))
+        return kExitUsage;
     const bool shots = !args.empty() && args[0] == "--screenshots";
-    if (shots && !cli::DisplayAvailable())
+    if (shots && !DisplayAvailable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrafold Pro"));
@@ -45,7 +45,7 @@ int RunWindow(int argc, char **argv, const cli::Args &given) {
     // The custom types and the settings, before any window.
     TStartUp start(places);
     if (!StartOrSayWhy(start))
-        return cli::kExitFailed;
+        return kExitFailed;
 
     TfrmMain frmMain;
     // Closing the window keeps the custom types, destroying it the settings; a failure says so.

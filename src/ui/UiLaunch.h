@@ -1,7 +1,7 @@
 #pragma once
 // The window program's start.
 
-#include "cli/CliCommands.h"
+#include "app/ProgramArgs.h"
 
 namespace kf {
 class TStartUp;
@@ -15,6 +15,6 @@ namespace kf::ui {
 [[nodiscard]] bool StartOrSayWhy(TStartUp &start);
 
 // The start sequence of the windowed program; returns the exit code.
-int RunWindow(int argc, char **argv, const cli::Args &args);
+int RunWindow(int argc, char **argv, const TProgramArgs &args);
 
 } // namespace kf::ui

@@ -186,8 +186,9 @@ TEST(SummaryCommand, RowsOfEachPage)
                  "6\tLast 3 months\t3\t32767\t32768", "7\tLast 6 months\t3\t32767\t32768",
                  "8\tThis year\t3\t32767\t32768"}));
     EXPECT_EQ(run({"--page", "Attribute"}), (V{"No Attribute Files\t3\t32767\t32768"}));
-    EXPECT_EQ(run({"--page", "AllFileFold"}).size(), 1u);
-    EXPECT_EQ(run({"--page", "AllFileFold"})[0].rfind(t.Root() + "sub/\tsub\t1\t0\t0\t0\t", 0), 0u);
+    const V folders = run({"--page", "AllFileFold"});
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0].rfind(t.Root() + "sub/\tsub\t1\t0\t0\t0\t", 0), 0u);
     EXPECT_EQ(run({"--page", "AllFileFold", "--folders", "nonempty"}).size(), 0u);
     const V types = run({"--page", "FileTypes", "--sort", "3", "--order", "1"});
     ASSERT_EQ(types.size(), 2u);

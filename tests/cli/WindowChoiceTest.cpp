@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/WindowChoice.h"
+#include "platform/DisplayAvailable.h"
 
 using namespace kf;
 
@@ -77,11 +78,11 @@ TEST(WindowChoice, AnyDisplayKindCounts)
 {
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         DisplayEnvironment env(nullptr);
-        EXPECT_FALSE(cli::DisplayAvailable());
+        EXPECT_FALSE(DisplayAvailable());
         setenv(name, name[0] == 'Q' ? "offscreen" : "wayland-0", 1);
-        EXPECT_TRUE(cli::DisplayAvailable()) << name;
+        EXPECT_TRUE(DisplayAvailable()) << name;
         setenv(name, "", 1); // set but empty is no display
-        EXPECT_FALSE(cli::DisplayAvailable()) << name;
+        EXPECT_FALSE(DisplayAvailable()) << name;
     }
 }
 

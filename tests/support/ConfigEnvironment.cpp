@@ -6,14 +6,14 @@
 
 namespace kf::test {
 
-void ConfigEnvironment::SetUp()
+void ConfigEnvironment::OnTestStart(const ::testing::TestInfo &)
 {
     mConfig = std::make_unique<TempTree>();
     setenv("XDG_CONFIG_HOME", mConfig->Root().c_str(), 1);
     WriteBytes(mConfig->Path("Kestrafold30/filters.dat"), ReadBytes(mSourceDir + "/data/filters.dat"));
 }
 
-void ConfigEnvironment::TearDown()
+void ConfigEnvironment::OnTestEnd(const ::testing::TestInfo &)
 {
     mConfig.reset();
 }

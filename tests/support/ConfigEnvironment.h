@@ -1,7 +1,8 @@
 #pragma once
-// Every command reads the user's settings and custom types at start. A test program that runs
-// commands registers this environment, so that it gets a configuration folder of its own: no
-// real user's settings change what the tests see, and nothing is written to the user's.
+// Every command reads the user's settings and custom types at start. Each test gets a
+// configuration folder of its own, made before it starts and removed when it ends: no real
+// user's settings change what the tests see, nothing is written to the user's, and what one
+// test writes or removes there (a settings file, filters.dat) cannot reach the next.
 
 #include <memory>
 #include <string>
@@ -13,13 +14,13 @@
 
 namespace kf::test {
 
-class ConfigEnvironment : public ::testing::Environment {
+class ConfigEnvironment : public ::testing::EmptyTestEventListener {
 public:
     // `sourceDir` is the source tree, whose data/filters.dat becomes the user's copy of the
     // installed types (the tests run from a folder without them).
     explicit ConfigEnvironment(std::string sourceDir) : mSourceDir(std::move(sourceDir)) {}
-    void SetUp() override;
-    void TearDown() override;
+    void OnTestStart(const ::testing::TestInfo &test) override;
+    void OnTestEnd(const ::testing::TestInfo &test) override;
 
 private:
     std::string mSourceDir;

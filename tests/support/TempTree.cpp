@@ -48,7 +48,7 @@ void RemoveAt(int parentFd, const char *name)
 }
 } // namespace
 
-TempTree::TempTree()
+TempTree::TempTree() : mOwner(getpid())
 {
     const char *base = std::getenv("TMPDIR");
     std::string templ = std::string(base && *base ? base : "/tmp") + "/kftest-XXXXXX";
@@ -60,7 +60,11 @@ TempTree::TempTree()
     chmod(buf.data(), 0755);
 }
 
-TempTree::~TempTree() { RemoveTree(mRoot); }
+TempTree::~TempTree()
+{
+    if (getpid() == mOwner)
+        RemoveTree(mRoot);
+}
 
 void TempTree::Dir(const std::string &relative) const
 {

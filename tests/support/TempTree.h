@@ -1,8 +1,11 @@
 #pragma once
 // A temporary folder tree made by a test, removed (however deep) when it goes out of scope.
+// Only the process that made it removes it: a death test's child that ends with exit() runs
+// the destructors of the objects it shares with its parent, and must leave their trees alone.
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace kf::test {
@@ -28,6 +31,7 @@ public:
 
 private:
     std::string mRoot;
+    pid_t mOwner;
 };
 
 // Removes a folder and everything below it, also deeper than PATH_MAX.

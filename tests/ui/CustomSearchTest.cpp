@@ -12,7 +12,7 @@
 
 #include "UiFixture.h"
 #include "common/CustPathList.h"
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmSearch.h"
 

@@ -65,6 +65,23 @@ TEST_F(MainWindowTest, SaveRemoveLoadShowsTheSameFigures) {
               QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
 }
 
+TEST_F(MainWindowTest, StopDuringASaveNeitherStopsItNorAsksForAFolder) {
+    tree.File("data/one.bin", 5000);
+    TempTree store;
+    ScanThroughStart(tree.Path("data"));
+    chooserCalls = 0;
+    const std::string saved = store.Path("report.mxf");
+    window->saveFileChooser = [&] { return QString::fromStdString(saved); };
+    window->Actions().actSaveAna->trigger();
+    ASSERT_TRUE(window->IsBusy());
+    window->Actions().actStopScan->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("Disk report saved to file : ") + QString::fromStdString(saved)});
+    EXPECT_FALSE(ReadAll(saved).empty());
+}
+
 TEST_F(MainWindowTest, SaveAndLoadFailuresSaySoAndChangeNothing) {
     window->Actions().actSaveAna->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Please run the \"Start File Search\" command first!")});

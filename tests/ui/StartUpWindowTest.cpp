@@ -5,7 +5,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
 #include "support/FileBytes.h"

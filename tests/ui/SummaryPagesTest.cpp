@@ -8,7 +8,7 @@
 #include <QTreeView>
 
 #include "UiFixture.h"
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryFill.h"
@@ -129,6 +129,30 @@ TEST_F(SummaryPagesTest, FilesOnlySharesReferToTheFileRows) {
     for (int r = 0; r < model->rowCount(); ++r)
         total += model->index(r, 2).data(ui::TSummaryTableModel::PercentRole).toDouble();
     EXPECT_NEAR(total, 500.0, 0.01); // 2000 bytes below against 400 listed
+}
+
+TEST_F(SummaryPagesTest, StopWhileAPageOrListIsComputedLeavesItToComputeAgain) {
+    // Stopped before the work's end arrives: the page stays empty and is computed when shown
+    // again; a stopped file list is not shown.
+    chooserCalls = 0;
+    window->Pages()->setCurrentIndex(ui::pageTypes + 1);
+    ASSERT_TRUE(window->IsBusy());
+    window->Actions().actStopScan->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(window->SummaryPage(ui::pageTypes)->Model()->rowCount(), 0);
+    EXPECT_FALSE(Options().bExtScanned);
+
+    window->Actions().actAllFiles->trigger();
+    ASSERT_TRUE(window->IsBusy());
+    window->Actions().actStopScan->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(listTitle.isEmpty());
+
+    window->Pages()->setCurrentIndex(0);
+    EXPECT_GT(Show(ui::pageTypes)->rowCount(), 0);
+    EXPECT_TRUE(Options().bExtScanned);
 }
 
 TEST_F(SummaryPagesTest, FileListCommandsListTheirFiles) {

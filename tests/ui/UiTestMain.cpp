@@ -3,10 +3,11 @@
 
 #include <QApplication>
 
+#include "support/TestProcess.h"
+
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    kf::test::PrepareTestProcess();
+    QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

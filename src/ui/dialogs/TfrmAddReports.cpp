@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 
 namespace kf::ui {
 

@@ -21,9 +21,9 @@
 
 #include "common/CustPathList.h"
 #include "common/MaskMatch.h"
+#include "common/TCustTypeInfo.h"
 #include "common/TOptions.h"
 #include "common/Timestamp.h"
-#include "engine/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
 #include "ui/main/TThemes.h"

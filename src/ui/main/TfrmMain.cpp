@@ -13,12 +13,11 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "common/TOptions.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmAbout.h"
@@ -29,6 +28,7 @@
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TIcons.h"
+#include "ui/main/TLongWork.h"
 #include "ui/main/TSummaryFill.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
@@ -79,8 +79,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     act.actSortSize->setChecked(o.iTreeSort == 1);
     act.actNoSort->setChecked(o.iTreeSort == 2);
 
-    mProgressTimer.setInterval(100);
-    connect(&mProgressTimer, &QTimer::timeout, this, &TfrmMain::PollProgress);
+    mWork = new TLongWork(this);
+    mWork->SetWaitPanel([this](const QString &text) { ShowPnlProg(text); }, [this] { HidePnlProg(); });
+    connect(mWork, &TLongWork::BusyChanged, this, &TfrmMain::SetBusy);
 
     resize(1163, 680);
     if (const QScreen *screen = QApplication::primaryScreen()) {
@@ -91,24 +92,8 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
 }
 
 TfrmMain::~TfrmMain() {
-    if (mWorkerThread) {
-        if (daTemp)
-            daTemp->Terminated = true;
-        mWorkerThread->wait();
-    }
-    if (mSummaryThread) {
-        mSummaryStop = true;
-        mSummaryThread->wait();
-        delete mSummaryThread;
-        mSummaryThread = nullptr;
-    }
-    if (mScanThread) {
-        if (daTemp)
-            daTemp->Terminated = true;
-        mScanThread->wait();
-        delete mScanThread;
-        mScanThread = nullptr;
-    }
+    // The worker lets go of its records before they are freed.
+    mWork->Abandon();
     FreeReports();
 }
 
@@ -625,11 +610,12 @@ void TfrmMain::UpdateTreeView() {
 }
 
 void TfrmMain::ShowPnlProg(const QString &text) {
+    // The computation it announces runs on a worker thread (TLongWork): the event loop paints
+    // the panel meanwhile, so no events need processing here.
     lblProg->setText(text);
     pnlProg->move((width() - pnlProg->width()) / 2, (height() - pnlProg->height()) / 2);
     pnlProg->raise();
     pnlProg->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmMain::HidePnlProg() {
@@ -643,11 +629,8 @@ void TfrmMain::resizeEvent(QResizeEvent *event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event) {
-    if (mScanThread) {
-        // Closing ends the running scan first; its records are released with the window.
-        if (daTemp)
-            daTemp->Terminated = true;
-    }
+    // Closing ends the running work first; its records are released with the window.
+    mWork->Stop();
     SaveWidths();
     event->accept();
     Q_EMIT Closed();

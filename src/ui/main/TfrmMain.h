@@ -2,10 +2,12 @@
 // The main window: the folder tree and drive list on the left, the pages of the selected
 // folder on the right, and every command of the program.
 //
-// The window owns the loaded analyses. Long work (a scan) runs on a worker thread; from its
-// start to its very end the window is busy: every command but Stop is disabled and no view
-// reads the records, and views are emptied before any record is freed.
+// The window owns the loaded analyses. Long work (a scan, a load, an update, a save, an export,
+// a summary) runs through one TLongWork; from its start to its very end the window is busy:
+// every command but Stop is disabled and no view reads the records, and views are emptied
+// before any record is freed.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include <QMainWindow>
-#include <QTimer>
 
 #include "engine/TFoldInfo.h"
 #include "stats/FileLists.h"
@@ -24,7 +25,6 @@ class QLabel;
 class QRadioButton;
 class QSplitter;
 class QTabWidget;
-class QThread;
 class QTreeView;
 class QTreeWidgetItem;
 class QFrame;
@@ -43,6 +43,8 @@ class TDriveList;
 class TFolderContentsModel;
 class TFolderTree;
 class TfrmProg;
+class TLongWork;
+struct TWorkProgress;
 class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
@@ -64,7 +66,7 @@ public:
     // "&Custom Search": asks for a folder and criteria, then scans it keeping only the files
     // that meet them (and every folder); ignored while busy.
     void CustScan();
-    // Stop: tells the running scan to stop; without one, says so and offers the Start dialog.
+    // Stop: tells the running work to stop; with none, says so and offers the Start dialog.
     void StopScan();
     void RemoveReport();
     void FreeReports();
@@ -119,7 +121,7 @@ public:
     void RescanReport();
 
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
-    // computed already; the rows arrive when the worker is done (SummaryShown).
+    // computed already; the rows arrive when the work is done (SummaryShown).
     void ShowSummary(int page);
 
     // The treemap pane (TfrmMainTreemap.cpp). A click on a tile selects its item: the tree
@@ -142,7 +144,7 @@ public:
     [[nodiscard]] TSummaryPage *SummaryPage(int i) const { return i >= 0 && i < 8 ? mPages[i] : nullptr; }
     [[nodiscard]] QString StatusText(int panel) const;
     [[nodiscard]] QRadioButton *ViewFilter(int which) const; // 0 all, 1 files, 2 folders
-    [[nodiscard]] TfrmProg *ProgressWindow() const { return frmProg; }
+    [[nodiscard]] TfrmProg *ProgressWindow() const;
     [[nodiscard]] TKestrafold *CurrentAnalysis() const { return daCur; }
     [[nodiscard]] TKestrafold *ScanningAnalysis() const { return daTemp; }
     [[nodiscard]] size_t ReportCount() const { return mReports.size(); }
@@ -177,24 +179,29 @@ private:
     void ShowFilterList(TFilterKey key, const std::string &path = {});
     void ShowFileList(const QString &title, std::vector<TFoldInfo *> files);
     void ClearSummaries();
-    void SummaryFinished(int page);
+    void SummaryFinished(int page, std::unique_ptr<TSummaryPageRows> rows, bool stopped);
     void OnSummarySort(int page, int column);
     void OnSummaryKind(int page, int kind);
     void OnSummaryActivated(int page, int row);
     [[nodiscard]] int SelectedSummaryRow(int page) const;
     void ConnectActions();
+    // Locks (true) or frees the commands and views while long work runs.
     void SetBusy(bool busy);
-    // Runs `work` on a worker thread, then `done` on this thread.
-    void RunWorker(std::function<void()> work, std::function<void()> done);
+    // Runs `work` on a worker thread with the wait panel showing `text`, then `done` on this
+    // thread. `stoppable`: the Stop command ends it (through mListStop).
+    void RunWithWaitPanel(const QString &text, std::function<void()> work, std::function<void(bool)> done,
+                          bool stoppable);
     void Message(const QString &text);
     // Scans `path` on a worker thread with the progress window; `prepare` sets up the engine
     // first (a custom scan's criteria). The result joins "My Reports".
     void StartScan(const QString &path, const std::function<void(TKestrafold &)> &prepare,
                    const QString &progressText);
     void ScanFinished();
-    // Takes a finished scan or load into "My Reports", selects its node and ends the busy state.
+    // What the engine being scanned, loaded or updated has done; `fallback` names the work
+    // until the engine names a folder.
+    [[nodiscard]] static TWorkProgress EngineProgress(const TKestrafold &engine, const QString &fallback);
+    // Takes a finished scan or load into "My Reports" and selects its node.
     void ShowNewAnalysis(std::unique_ptr<TKestrafold> engine, bool loaded);
-    void PollProgress();
     void OnTreeSelection(QTreeWidgetItem *item);
     void SetColumns();
     void SaveWidths();
@@ -232,11 +239,8 @@ private:
     QLabel *sbrPanels[6] = {};
     TSummaryPage *mPages[8] = {};
     std::unique_ptr<TSummaryPageRows> mSummaryRows[8];
-    std::unique_ptr<TSummaryPageRows> mPendingRows; // written by the summary worker
-    QThread *mSummaryThread = nullptr;
-    QThread *mWorkerThread = nullptr; // a save, load or export
     int mExportFormat = 0;
-    std::atomic<bool> mSummaryStop{false};
+    std::atomic<bool> mListStop{false}; // set by Stop while a summary or file list is computed
     QMenu *popAna = nullptr, *popAllFold = nullptr;
     QFrame *pnlProg = nullptr;
     QLabel *lblProg = nullptr;
@@ -249,9 +253,7 @@ private:
     TKestrafold *daCur = nullptr;                       // the analysis shown
     TKestrafold *daTemp = nullptr;                      // the analysis being scanned
     std::unique_ptr<TCmdAnalyze> mAnalysis;             // owns daTemp while it scans
-    QThread *mScanThread = nullptr;
-    TfrmProg *frmProg = nullptr;
-    QTimer mProgressTimer;
+    TLongWork *mWork = nullptr;
     std::map<QAction *, bool> mEnabledBeforeBusy;
     std::string edPath; // the selected node's folder path, ending with "/"
     double iTotSize = 0;

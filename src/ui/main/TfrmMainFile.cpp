@@ -1,24 +1,22 @@
-// The main window's file commands: saving and loading analyses, and exporting the open page
-// as a report. Each runs on a worker thread inside the busy state.
+// The main window's file commands: saving, loading and updating analyses, and exporting the
+// open page as a report. Each runs through the window's TLongWork.
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeView>
 
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
 #include "reports/ReportDispatch.h"
-#include "ui/dialogs/TfrmProg.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/TLongWork.h"
 #include "ui/main/TSummaryFill.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/treemap/TTreemapView.h"
@@ -31,16 +29,18 @@ const QStringList kExportFilters{QStringLiteral("HTML Files (*.html)"), QStringL
                                  QStringLiteral("XML Files (*.xml)")};
 } // namespace
 
-void TfrmMain::RunWorker(std::function<void()> work, std::function<void()> done) {
-    QThread *thread = QThread::create(std::move(work));
-    mWorkerThread = thread;
-    connect(thread, &QThread::finished, this, [this, thread, done = std::move(done)] {
-        thread->wait();
-        mWorkerThread = nullptr;
-        delete thread;
-        done();
-    });
-    thread->start();
+void TfrmMain::RunWithWaitPanel(const QString &text, std::function<void()> work,
+                                std::function<void(bool)> done, bool stoppable) {
+    TLongWork::TJob job;
+    job.sText = text;
+    job.show = TLongWork::TShow::WaitPanel;
+    job.work = std::move(work);
+    job.done = std::move(done);
+    if (stoppable) {
+        mListStop = false;
+        job.stop = [this] { mListStop = true; };
+    }
+    (void)mWork->Start(std::move(job)); // the callers checked IsBusy
 }
 
 void TfrmMain::SaveAnalysis() {
@@ -67,18 +67,15 @@ void TfrmMain::SaveAnalysis() {
     const std::string path = QFile::encodeName(target).toStdString();
     auto error = std::make_shared<std::string>();
     auto saved = std::make_shared<bool>(false);
-    SetBusy(true);
-    ShowPnlProg(QStringLiteral("Please wait while saving the disk report..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunWorker([engine, path, error, saved] { *saved = engine->SaveToFile(path, *error); },
-              [this, target, error, saved] {
-                  QApplication::restoreOverrideCursor();
-                  HidePnlProg();
-                  SetBusy(false);
-                  Message(*saved ? QStringLiteral("Disk report saved to file : ") + target
-                                 : QStringLiteral("The disk report was not saved: %1")
-                                       .arg(QString::fromStdString(*error)));
-              });
+    RunWithWaitPanel(
+        QStringLiteral("Please wait while saving the disk report..."),
+        [engine, path, error, saved] { *saved = engine->SaveToFile(path, *error); },
+        [this, target, error, saved](bool) {
+            Message(*saved ? QStringLiteral("Disk report saved to file : ") + target
+                           : QStringLiteral("The disk report was not saved: %1")
+                                 .arg(QString::fromStdString(*error)));
+        },
+        false);
 }
 
 void TfrmMain::LoadAnalysis() {
@@ -96,53 +93,29 @@ void TfrmMain::LoadAnalysis() {
     auto message = std::make_shared<std::string>();
     auto result = std::make_shared<TLoadResult>(TLoadResult::Failed);
     const std::string path = QFile::encodeName(source).toStdString();
-    SetBusy(true);
-    daTemp = engine->get();
-    frmProg = new TfrmProg(this);
-    frmProg->SetText(QStringLiteral("Please wait while loading data from disk space archive..."));
-    frmProg->SetProgress(source, 0, 0);
-    connect(frmProg, &TfrmProg::StopRequested, this, [this] {
-        if (daTemp && !daTemp->Terminated) {
-            daTemp->Terminated = true;
-            if (frmProg)
-                frmProg->hide();
-        }
-    });
-    frmProg->show();
-    mProgressTimer.start();
     TKestrafold *loading = engine->get();
-    RunWorker([loading, path, message, result] { *result = loading->LoadFromFile(path, *message); },
-              [this, engine, message, result] {
-                  mProgressTimer.stop();
-                  daTemp = nullptr;
-                  if (frmProg) {
-                      frmProg->close();
-                      frmProg->deleteLater();
-                      frmProg = nullptr;
-                  }
-                  std::unique_ptr<TKestrafold> loaded = std::move(*engine);
-                  if (*result == TLoadResult::Stopped) {
-                      SetBusy(false);
-                      Q_EMIT AnalysisFinished();
-                      return;
-                  }
-                  if (*result == TLoadResult::Failed) {
-                      SetBusy(false);
-                      Message(QString::fromStdString(*message));
-                      Q_EMIT AnalysisFinished();
-                      return;
-                  }
-                  if (loaded->FoldList.empty()) {
-                      SetBusy(false);
-                      Message(QStringLiteral("No files and folders were found"));
-                      Q_EMIT AnalysisFinished();
-                      return;
-                  }
-                  ShowNewAnalysis(std::move(loaded), true);
-                  if (!message->empty())
-                      Message(QString::fromStdString(*message));
-                  Q_EMIT AnalysisFinished();
-              });
+    daTemp = loading;
+    TLongWork::TJob job;
+    job.sText = QStringLiteral("Please wait while loading data from disk space archive...");
+    job.work = [loading, path, message, result] { *result = loading->LoadFromFile(path, *message); };
+    job.progress = [loading, source] { return EngineProgress(*loading, source); };
+    job.stop = [loading] { loading->Terminated = true; };
+    job.done = [this, engine, message, result](bool) {
+        daTemp = nullptr;
+        std::unique_ptr<TKestrafold> loaded = std::move(*engine);
+        if (*result == TLoadResult::Failed)
+            Message(QString::fromStdString(*message));
+        else if (*result == TLoadResult::Loaded && loaded->FoldList.empty())
+            Message(QStringLiteral("No files and folders were found"));
+        else if (*result == TLoadResult::Loaded) {
+            ShowNewAnalysis(std::move(loaded), true);
+            if (!message->empty())
+                Message(QString::fromStdString(*message));
+        }
+        Q_EMIT AnalysisFinished();
+    };
+    if (!mWork->Start(std::move(job)))
+        daTemp = nullptr;
 }
 
 void TfrmMain::ExportToFile() {
@@ -201,17 +174,14 @@ void TfrmMain::ExportToFile() {
             *written = ExportSummaryReport(format, rows, context, fileName, error.get());
         };
     }
-    SetBusy(true);
-    ShowPnlProg(QStringLiteral("Please wait while writing the report..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunWorker(std::move(work), [this, fileName, error, written] {
-        QApplication::restoreOverrideCursor();
-        HidePnlProg();
-        SetBusy(false);
-        if (!*written)
-            Message(QStringLiteral("The report was not written: %1").arg(*error));
-        Q_EMIT ReportWritten(fileName, *written);
-    });
+    RunWithWaitPanel(
+        QStringLiteral("Please wait while writing the report..."), std::move(work),
+        [this, fileName, error, written](bool) {
+            if (!*written)
+                Message(QStringLiteral("The report was not written: %1").arg(*error));
+            Q_EMIT ReportWritten(fileName, *written);
+        },
+        false);
 }
 
 } // namespace kf::ui
@@ -240,49 +210,35 @@ void TfrmMain::RescanReport() {
         tvwFolders->setCurrentItem(nullptr);
     }
     daCur = engine;
-    Options().bRescanning = true;
-    SetBusy(true);
     daTemp = engine;
     engine->Terminated = false;
-    frmProg = new TfrmProg(this);
-    frmProg->SetText(QStringLiteral("Updating disk report for current changes, please wait..."));
-    frmProg->SetProgress(DisplayName(engine->sDrive), 0, 0);
-    connect(frmProg, &TfrmProg::StopRequested, this, [this] {
-        if (daTemp && !daTemp->Terminated) {
-            daTemp->Terminated = true;
-            if (frmProg)
-                frmProg->hide();
-        }
-    });
-    frmProg->show();
-    mProgressTimer.start();
-    RunWorker(
-        [engine] {
-            if (engine->bCustScan)
-                engine->CustRescan();
-            else
-                engine->Update();
-        },
-        [this, engine] {
-            mProgressTimer.stop();
-            daTemp = nullptr;
-            if (frmProg) {
-                frmProg->close();
-                frmProg->deleteLater();
-                frmProg = nullptr;
-            }
-            Options().bRescanning = false;
-            SetBusy(false);
-            lvwDrives->FillDriveList();
-            edPath.clear();
-            for (QLabel *panel : sbrPanels)
-                panel->clear();
-            QTreeWidgetItem *fresh = tvwFolders->AddAnalysis(engine, false);
-            tvwFolders->RootNode()->setExpanded(true);
-            tvwFolders->setCurrentItem(fresh);
-            fresh->setExpanded(true);
-            Q_EMIT AnalysisFinished();
-        });
+    TLongWork::TJob job;
+    job.sText = QStringLiteral("Updating disk report for current changes, please wait...");
+    job.guard = TLongWork::TGuard::Rescanning;
+    job.work = [engine] {
+        if (engine->bCustScan)
+            engine->CustRescan();
+        else
+            engine->Update();
+    };
+    job.progress = [engine, shown = DisplayName(engine->sDrive)] { return EngineProgress(*engine, shown); };
+    job.stop = [engine] { engine->Terminated = true; };
+    // The analysis' node comes back whatever the outcome: a stopped update keeps what it has.
+    auto showAgain = [this, engine](bool) {
+        daTemp = nullptr;
+        lvwDrives->FillDriveList();
+        edPath.clear();
+        for (QLabel *panel : sbrPanels)
+            panel->clear();
+        QTreeWidgetItem *fresh = tvwFolders->AddAnalysis(engine, false);
+        tvwFolders->RootNode()->setExpanded(true);
+        tvwFolders->setCurrentItem(fresh);
+        fresh->setExpanded(true);
+        Q_EMIT AnalysisFinished();
+    };
+    job.done = showAgain;
+    if (!mWork->Start(std::move(job)))
+        showAgain(false);
 }
 
 } // namespace kf::ui

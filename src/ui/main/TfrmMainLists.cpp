@@ -38,22 +38,18 @@ void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path) {
     const TStatsSettings settings = TStatsSettings::FromOptions();
     auto files = std::make_shared<TFileList>();
     const QString title = path.empty() ? FilterTitle(key) : PathListTitle(path);
-    SetBusy(true);
-    ShowPnlProg(
+    RunWithWaitPanel(
         QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
-                       "more time if you have too many files."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunWorker(
+                       "more time if you have too many files."),
         [scope, key, path, settings, files, this] {
-            *files = path.empty() ? CollectFilterList(scope, key, settings, mSummaryStop)
-                                  : CollectPathList(scope, path, mSummaryStop);
+            *files = path.empty() ? CollectFilterList(scope, key, settings, mListStop)
+                                  : CollectPathList(scope, path, mListStop);
         },
-        [this, files, title] {
-            QApplication::restoreOverrideCursor();
-            HidePnlProg();
-            SetBusy(false);
-            ShowFileList(title, std::move(*files));
-        });
+        [this, files, title](bool stopped) {
+            if (!stopped)
+                ShowFileList(title, std::move(*files));
+        },
+        true);
 }
 
 void TfrmMain::CustomTypesReport() {

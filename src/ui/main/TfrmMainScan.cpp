@@ -8,10 +8,9 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeView>
 
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
@@ -21,6 +20,7 @@
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/TLongWork.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/treemap/TTreemapView.h"
@@ -28,11 +28,24 @@
 namespace kf::ui {
 
 bool TfrmMain::IsBusy() const {
-    return Options().bScanning || Options().bRescanning;
+    return mWork->Running() || Options().bScanning || Options().bRescanning;
+}
+
+TfrmProg *TfrmMain::ProgressWindow() const {
+    return mWork->ProgressWindow();
+}
+
+TWorkProgress TfrmMain::EngineProgress(const TKestrafold &engine, const QString &fallback) {
+    const TScanProgress &p = engine.Progress();
+    const std::string current = p.CurrentPath();
+    TWorkProgress shown;
+    shown.sCurrent = current.empty() ? fallback : DisplayName(current);
+    shown.cFiles = p.cFiles.load();
+    shown.cFolders = p.cFolders.load();
+    return shown;
 }
 
 void TfrmMain::SetBusy(bool busy) {
-    Options().bScanning = busy;
     if (busy) {
         mEnabledBeforeBusy.clear();
         for (QAction *a : act.all) {
@@ -112,52 +125,30 @@ void TfrmMain::StartScan(const QString &path, const std::function<void(TKestrafo
         return;
     if (prepare)
         prepare(*analysis->Engine());
+    TCmdAnalyze *run = analysis.get();
+    TKestrafold *engine = run->Engine();
+    const QString shownPath = DisplayName(run->Path());
     mAnalysis = std::move(analysis);
-    SetBusy(true);
-    daTemp = mAnalysis->Engine();
-    frmProg = new TfrmProg(this);
-    frmProg->SetText(progressText);
-    frmProg->SetProgress(DisplayName(mAnalysis->Path()), 0, 0);
-    connect(frmProg, &TfrmProg::StopRequested, this, [this] {
-        // Stop once: a second press finds no running scan.
-        if (daTemp && !daTemp->Terminated) {
-            daTemp->Terminated = true;
-            if (frmProg)
-                frmProg->hide();
-        }
-    });
-    frmProg->show();
+    daTemp = engine;
 
-    TCmdAnalyze *run = mAnalysis.get();
-    mScanThread = QThread::create([run] { run->Run(); });
-    connect(mScanThread, &QThread::finished, this, &TfrmMain::ScanFinished);
-    mProgressTimer.start();
-    mScanThread->start();
-}
-
-void TfrmMain::PollProgress() {
-    if (!daTemp || !frmProg)
-        return;
-    const TScanProgress &p = daTemp->Progress();
-    frmProg->SetProgress(DisplayName(p.CurrentPath()), p.cFiles.load(), p.cFolders.load());
+    TLongWork::TJob job;
+    job.sText = progressText;
+    job.work = [run] { run->Run(); };
+    job.progress = [engine, shownPath] { return EngineProgress(*engine, shownPath); };
+    job.stop = [engine] { engine->Terminated = true; };
+    job.done = [this](bool) { ScanFinished(); };
+    if (!mWork->Start(std::move(job))) {
+        daTemp = nullptr;
+        mAnalysis.reset();
+    }
 }
 
 void TfrmMain::ScanFinished() {
-    mProgressTimer.stop();
-    mScanThread->wait();
-    delete mScanThread;
-    mScanThread = nullptr;
     daTemp = nullptr;
-    if (frmProg) {
-        frmProg->close();
-        frmProg->deleteLater();
-        frmProg = nullptr;
-    }
     const TCmdAnalyze::TOutcome outcome = mAnalysis->Finish();
     std::unique_ptr<TKestrafold> engine = mAnalysis->TakeEngine();
     mAnalysis.reset();
     if (outcome != TCmdAnalyze::TOutcome::Added || !engine) {
-        SetBusy(false);
         Message(kNothingFoundText);
         Q_EMIT AnalysisFinished();
         return;
@@ -171,24 +162,20 @@ void TfrmMain::ShowNewAnalysis(std::unique_ptr<TKestrafold> engine, bool loaded)
     mReports.push_back(std::move(engine));
     QTreeWidgetItem *root = tvwFolders->AddRoot();
     QTreeWidgetItem *node = tvwFolders->AddAnalysis(daCur, loaded);
-    // The tree is whole again: the views may read it.
-    SetBusy(false);
     root->setExpanded(true);
     node->setExpanded(true);
     tvwFolders->setCurrentItem(node);
 }
 
 void TfrmMain::StopScan() {
-    if (mSummaryThread) {
-        mSummaryStop = true; // a summary being computed: stop it instead
+    if (mWork->Running()) {
+        // Whatever runs (a scan, a load, an update, a summary) is told once; a save or an
+        // export cannot be stopped halfway and goes on.
+        mWork->Stop();
         return;
     }
-    if (!daTemp) {
-        Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
-        AnalyzeDrive();
-        return;
-    }
-    daTemp->Terminated = true;
+    Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
+    AnalyzeDrive();
 }
 
 void TfrmMain::StartSearchOnDrive() {

@@ -1,12 +1,11 @@
-// The main window's summary pages: computed on a worker thread when shown, re-sorted on a
-// column click, and opened on the files behind a row.
+// The main window's summary pages: computed through the window's TLongWork when shown (with
+// the wait panel), re-sorted on a column click, and opened on the files behind a row.
 
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTabWidget>
-#include <QThread>
 #include <QTreeView>
 
 #include "common/TOptions.h"
@@ -135,29 +134,21 @@ void TfrmMain::ShowSummary(int page) {
     const TStatsSettings settings = TStatsSettings::FromOptions();
     const int column = o.iLVSort[page + 2], order = o.iLVSortOrder[page + 2];
 
-    SetBusy(true);
-    ShowPnlProg(
+    auto computed = std::make_shared<std::unique_ptr<TSummaryPageRows>>();
+    RunWithWaitPanel(
         QStringLiteral("Please wait for few moments while loading the report. Please note that it may take "
-                       "more time if you have too many files."));
-    mSummaryStop = false;
-    mSummaryThread = QThread::create([this, page, scope, kind, settings, column, order] {
-        auto rows = FillSummary(page, scope, kind, settings, mSummaryStop);
-        if (rows)
-            rows->Sort(column, order);
-        mPendingRows = std::move(rows);
-    });
-    connect(mSummaryThread, &QThread::finished, this, [this, page] { SummaryFinished(page); });
-    mSummaryThread->start();
+                       "more time if you have too many files."),
+        [this, computed, page, scope, kind, settings, column, order] {
+            auto rows = FillSummary(page, scope, kind, settings, mListStop);
+            if (rows)
+                rows->Sort(column, order);
+            *computed = std::move(rows);
+        },
+        [this, computed, page](bool stopped) { SummaryFinished(page, std::move(*computed), stopped); }, true);
 }
 
-void TfrmMain::SummaryFinished(int page) {
-    mSummaryThread->wait();
-    delete mSummaryThread;
-    mSummaryThread = nullptr;
-    HidePnlProg();
-    SetBusy(false);
-    const bool stopped = mSummaryStop;
-    mSummaryRows[page] = std::move(mPendingRows);
+void TfrmMain::SummaryFinished(int page, std::unique_ptr<TSummaryPageRows> rows, bool stopped) {
+    mSummaryRows[page] = std::move(rows);
     if (!stopped && mSummaryRows[page]) {
         mPages[page]->Model()->SetRows(mSummaryRows[page]->Views(), iTotSize);
         const TOptions &o = Options();

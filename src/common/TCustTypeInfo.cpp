@@ -1,4 +1,4 @@
-#include "engine/TCustTypeInfo.h"
+#include "common/TCustTypeInfo.h"
 
 namespace kf {
 

@@ -1,4 +1,4 @@
-#include "common/TCmdAnalyze.h"
+#include "app/TCmdAnalyze.h"
 
 namespace kf {
 

@@ -1,0 +1,18 @@
+#include "platform/DisplayAvailable.h"
+
+#include <cstdlib>
+
+namespace kf {
+
+namespace {
+bool EnvSet(const char *name) {
+    const char *value = std::getenv(name);
+    return value && *value;
+}
+} // namespace
+
+bool DisplayAvailable() {
+    return EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY") || EnvSet("QT_QPA_PLATFORM");
+}
+
+} // namespace kf
