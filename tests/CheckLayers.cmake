@@ -17,9 +17,11 @@ set(layer_app app reports stats engine common platform)
 set(layer_cli cli app reports stats engine common platform)
 set(layer_ui ui app reports stats engine common platform)
 set(core_layers platform common engine stats reports app)
-# The window program's entry is not part of the window library: started with a command, it
-# runs the command line.
-set(layer_ui/WindowMain.cpp ui cli app reports stats engine common platform)
+# The window program's own files are not part of the window library: started with a command,
+# it runs the command line, and it draws the treemap command's picture.
+foreach(file ui/WindowMain.cpp ui/WindowTreemap.cpp ui/WindowTreemap.h)
+  set(layer_${file} ui cli app reports stats engine common platform)
+endforeach()
 
 if(NOT IS_DIRECTORY "${SOURCE_DIR}")
   message(FATAL_ERROR "SOURCE_DIR must name the src folder (got '${SOURCE_DIR}')")
