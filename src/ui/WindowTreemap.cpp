@@ -38,7 +38,7 @@ bool ReadSize(const std::string &text, int &width, int &height) {
 int RunTreemapCommand(int argc, char **argv, const cli::Args &given, std::ostream &out, std::ostream &err) {
     cli::Args args = given;
     TStartUpPlaces places;
-    if (!cli::TakeSettingsOption(args, places, err))
+    if (!TakeSettingsOption(args, places, err))
         return cli::kExitUsage;
     args.erase(args.begin()); // "treemap"
     for (std::string &a : args)
