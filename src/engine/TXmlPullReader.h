@@ -44,12 +44,17 @@ public:
     [[nodiscard]] size_t Depth() const { return mOpen.size(); }
 
     [[nodiscard]] const std::string &Error() const { return mError; }
+    // Whether the error came from the source (a damaged archive) rather than the document.
+    [[nodiscard]] bool SourceFailed() const { return mSourceFailed; }
     // The line the reader has got to (1-based).
     [[nodiscard]] uint64_t Line() const { return mLine; }
 
     // The longest tag or text run accepted; longer ones are an error (a document that grows
     // without bound must not take the memory with it).
     static constexpr size_t kMaxToken = 16u << 20;
+    // The most attributes one element may carry (the saved analyses use at most fourteen):
+    // more is an error, so a tag of a million attributes costs no more than a short one.
+    static constexpr size_t kMaxAttributes = 64;
 
 private:
     struct Attr {
@@ -72,7 +77,9 @@ private:
     Token StartTag();
     TagScan ScanStartTag();
     Token EndTag(size_t end);
-    Token TextRun(size_t end);
+    // Reads the text run of `end` bytes at mPos: true with the token to give (Text, or Invalid
+    // after an error), false when the run was only white space and the caller reads on.
+    bool TextRun(size_t end, Token &token);
     bool Declaration(std::string_view body);
 
     Source mSource;
@@ -84,6 +91,7 @@ private:
     bool mProlog = true; // nothing but a byte-order mark read yet
     bool mRootSeen = false;
     bool mPendingEnd = false;
+    bool mSourceFailed = false;
     uint64_t mLine = 1;
     std::string mError;
 
