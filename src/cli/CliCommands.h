@@ -23,6 +23,7 @@ inline constexpr int kExitFailed = 1; // the work could not be done (bad path, u
 inline constexpr int kExitUsage = 2;  // the arguments were wrong
 
 [[nodiscard]] const std::vector<Command> &Commands();
+// Runs one command line. What it prints passes through TerminalText.
 int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err);
 
 // The commands.

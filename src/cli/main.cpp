@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
+#include "cli/TerminalText.h"
 #include "cli/WindowChoice.h"
 
 int main(int argc, char **argv)
@@ -10,7 +11,7 @@ int main(int argc, char **argv)
     if (kf::cli::WantsWindow(args)) {
         std::string why;
         kf::cli::ExecWindowProgram(argv, why);
-        std::cerr << "kestrafold: cannot open the window (" << why << ")\n";
+        std::cerr << "kestrafold: cannot open the window (" << kf::cli::TerminalText(why) << ")\n";
     }
     return kf::cli::RunCommandLine(args, std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "cli/CliStartUp.h"
+#include "cli/TerminalText.h"
 #include "cli/WindowChoice.h"
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
@@ -17,7 +18,8 @@
 
 namespace kf::ui {
 
-bool StartOrSayWhy(TStartUp &start) {
+bool StartOrSayWhy(TStartUp &start)
+{
     const TStartUpResult started = start.Run();
     if (!started.bOk) {
         QMessageBox box(QMessageBox::NoIcon, started.sCaption, started.sMessage, QMessageBox::Ok);
@@ -30,10 +32,12 @@ bool StartOrSayWhy(TStartUp &start) {
     return true;
 }
 
-int RunWindow(int argc, char **argv, const cli::Args &given) {
+int RunWindow(int argc, char **argv, const cli::Args &given)
+{
     cli::Args args = given;
     TStartUpPlaces places;
-    if (!cli::TakeSettingsOption(args, places, std::cerr))
+    cli::TTerminalStream err(std::cerr);
+    if (!cli::TakeSettingsOption(args, places, err))
         return cli::kExitUsage;
     const bool shots = !args.empty() && args[0] == "--screenshots";
     if (shots && !cli::DisplayAvailable())
@@ -57,7 +61,7 @@ int RunWindow(int argc, char **argv, const cli::Args &given) {
     const auto saveSettings = qScopeGuard([&start, shots] {
         QString error;
         if (!shots && !start.SaveSettings(error)) {
-            std::cerr << "kestrafold: " << error.toStdString() << "\n";
+            std::cerr << "kestrafold: " << cli::TerminalText(error.toStdString()) << "\n";
             QMessageBox::warning(nullptr, QStringLiteral("Error"), error);
         }
     });
