@@ -22,7 +22,8 @@ void CheckTree(const kf::TKestrafold &engine)
 {
     if (engine.sDrive.empty() || engine.sDrive.front() != '/' || engine.sDrive.back() != '/')
         kf::fuzz::Broken("an analysed path that is no absolute folder");
-    std::vector<std::pair<const kf::TFoldInfo::List *, const kf::TFoldInfo *>> stack{{&engine.FoldList, nullptr}};
+    std::vector<std::pair<const kf::TFoldInfo::List *, const kf::TFoldInfo *>> stack{
+        {&engine.FoldList, nullptr}};
     size_t checked = 0;
     while (!stack.empty()) {
         const auto [list, parent] = stack.back();
@@ -66,13 +67,15 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const int initialized = LLVMFuzzerInitialize(nullptr, nullptr); // the replay has no fuzzer to call it
+    static const int initialized =
+        LLVMFuzzerInitialize(nullptr, nullptr); // the replay has no fuzzer to call it
     (void)initialized;
     const std::string_view bytes(reinterpret_cast<const char *>(data), size);
     const bool archive = bytes.substr(0, 2) == "PK";
     kf::TKestrafold engine;
     kf::TLoadResult result;
-    const std::string message = Load(engine, archive ? std::string(bytes) : kf::fuzz::StoredZip("x.xml", bytes), result);
+    const std::string message =
+        Load(engine, archive ? std::string(bytes) : kf::fuzz::StoredZip("x.xml", bytes), result);
     if (result != kf::TLoadResult::Loaded) {
         if (message.empty() || !engine.FoldList.empty() || !engine.sDrive.empty())
             kf::fuzz::Broken("a failed load without a message, or with an analysis left");

@@ -22,10 +22,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/TXmlTokens.h"
+
 namespace kf {
 
 class TKestrafold;
 class TFoldInfo;
+enum class TLoadResult;
 
 // The name of the document inside the archive at `path`: the file name with its extension
 // replaced by ".xml" ("report.mxf" → "report.xml").
@@ -83,6 +86,11 @@ struct TLoadLimits {
 // The limits every load takes, process-wide. Tests and fuzzing narrow them; the program
 // leaves them as they are.
 [[nodiscard]] TLoadLimits &LoadLimits();
+
+// TKestrafold::LoadFromFile with another XML reader than the program's own, made by `reader`
+// (an empty factory means the own one): for the benchmark that measures ours against another.
+TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::string &message,
+                             const TXmlTokensFactory &reader);
 
 // The largest size a file can have (the largest file offset): a saved size above it is not
 // a value but damage.

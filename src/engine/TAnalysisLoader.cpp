@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -87,7 +88,7 @@ struct TLoadBudget {
 
 class TLoader {
 public:
-    TLoader(TKestrafold &engine, TXmlPullReader &reader, const TLoadBudget &budget)
+    TLoader(TKestrafold &engine, TXmlTokens &reader, const TLoadBudget &budget)
         : e(engine), r(reader), mBudget(budget)
     {
     }
@@ -118,7 +119,7 @@ private:
     std::string AtLine() const { return "line " + std::to_string(r.Line()) + ": "; }
 
     TKestrafold &e;
-    TXmlPullReader &r;
+    TXmlTokens &r;
     const TLoadBudget &mBudget;
     std::vector<Frame> mFrames;
     // The records of each open level, collected here and copied to the level's list, exactly as
@@ -689,11 +690,18 @@ TLoadLimits &LoadLimits()
 
 TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &message)
 {
+    return LoadAnalysisWith(*this, path, message, {});
+}
+
+TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::string &message,
+                             const TXmlTokensFactory &makeReader)
+{
+    TKestrafold &e = engine;
     message.clear();
-    ResetAnalysis(*this);
-    mProgress.Reset();
+    ResetAnalysis(e);
+    e.Progress().Reset();
     auto fail = [&](const std::string &cause) {
-        ResetAnalysis(*this);
+        ResetAnalysis(e);
         message = "cannot load \"" + path + "\": " + cause;
         return TLoadResult::Failed;
     };
@@ -731,24 +739,26 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     {
         TEntryPrefetch prefetch(z.file, info.size, entry);
         budget.bytesRead = &prefetch.Delivered();
-        TXmlPullReader reader([&](char *buf, size_t cap, std::string &error) -> int64_t {
+        TXmlTokens::Source source = [&](char *buf, size_t cap, std::string &error) -> int64_t {
             return prefetch.Read(buf, cap, error);
-        });
-        TLoader loader(*this, reader, budget);
+        };
+        std::unique_ptr<TXmlTokens> reader =
+            makeReader ? makeReader(std::move(source)) : std::make_unique<TXmlPullReader>(std::move(source));
+        TLoader loader(e, *reader, budget);
         if (!loader.Run()) {
-            const std::string damage = reader.SourceFailed() ? std::string() : prefetch.Drain(Terminated);
+            const std::string damage = reader->SourceFailed() ? std::string() : prefetch.Drain(e.Terminated);
             return fail(damage.empty() ? loader.error : damage);
         }
         badValues = loader.badValues;
         badNames = loader.badNames;
     }
     z.Close(); // the reading is done: its buffers go before the extension rows are built
-    if (Terminated.load()) {
-        ResetAnalysis(*this);
+    if (e.Terminated.load()) {
+        ResetAnalysis(e);
         return TLoadResult::Stopped;
     }
-    RebuildExtList();
-    sSavePath = path;
+    e.RebuildExtList();
+    e.sSavePath = path;
     if (badValues)
         message = std::to_string(badValues) + " value(s) in \"" + path +
                   "\" could not be read and were set to 0 (dates to 1 January 1900)";
