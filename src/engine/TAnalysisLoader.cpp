@@ -95,7 +95,8 @@ public:
     bool Run();
     std::string error;
     uint64_t badValues = 0;
-    uint64_t badNames = 0; // exact names (NameEnc) that were not base64: the readable Name was taken
+    uint64_t badNames = 0;      // exact names (NameEnc) that were not base64: the readable Name was taken
+    bool notWellFormed = false; // the reader refused the document (not a limit, not a value)
 
 private:
     enum class TextOf { None, Drive, CustScan, Attr };
@@ -476,7 +477,8 @@ bool TLoader::Run()
             e.Progress().cFolders = mFolders;
             return true;
         case TXmlPullReader::Token::Invalid:
-            error = r.SourceFailed() ? r.Error() : "its document is not well-formed XML: " + r.Error();
+            notWellFormed = !r.SourceFailed();
+            error = notWellFormed ? "its document is not well-formed XML: " + r.Error() : r.Error();
             return false;
         }
     }
@@ -629,6 +631,10 @@ private:
     std::thread mThread; // started once everything above is ready
 };
 
+// The most of the document read beyond a well-formedness error to see whether the archive is
+// damaged instead: a few seconds of unpacking at most.
+constexpr uint64_t kDrainBytes = 1ull << 30;
+
 struct ZipCloser {
     zip_t *zip = nullptr;
     zip_file_t *file = nullptr;
@@ -746,7 +752,11 @@ TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::
             makeReader ? makeReader(std::move(source)) : std::make_unique<TXmlPullReader>(std::move(source));
         TLoader loader(e, *reader, budget);
         if (!loader.Run()) {
-            const std::string damage = reader->SourceFailed() ? std::string() : prefetch.Drain(e.Terminated);
+            // A document that is not well formed may be a damaged archive, which its checksum
+            // at the end of the entry tells; the rest is read for it unless that takes long.
+            const bool checkDamage =
+                loader.notWellFormed && info.size - std::min(info.size, prefetch.Delivered()) <= kDrainBytes;
+            const std::string damage = checkDamage ? prefetch.Drain(e.Terminated) : std::string();
             return fail(damage.empty() ? loader.error : damage);
         }
         badValues = loader.badValues;
