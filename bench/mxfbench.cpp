@@ -2,6 +2,9 @@
 //   kf_mxfbench FILE.mxf [RUNS]
 // loads FILE.mxf, then RUNS times: writes the document without compressing it, saves it
 // to FILE.mxf.bench (then removes that), and loads it again.
+//   kf_mxfbench --load own|qt FILE.mxf
+// loads FILE.mxf once, with the program's own XML reader or with QXmlStreamReader in its
+// place, and prints the time and the records (run it under /usr/bin/time for the memory).
 
 #include <chrono>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "QtXmlTokens.h"
 #include "engine/TAnalysisFile.h"
 #include "engine/TKestrafold.h"
 
@@ -32,8 +36,33 @@ template <typename F> void Time(const char *what, F &&f)
 }
 } // namespace
 
+int LoadOnce(const std::string &reader, const std::string &mxf)
+{
+    if (reader != "own" && reader != "qt") {
+        std::fprintf(stderr, "kf_mxfbench: --load takes own or qt\n");
+        return 2;
+    }
+    kf::TKestrafold engine;
+    std::string message;
+    kf::TLoadResult result = kf::TLoadResult::Failed;
+    Time(reader == "own" ? "load, own reader" : "load, QXmlStreamReader", [&] {
+        result = kf::LoadAnalysisWith(engine, mxf, message,
+                                      reader == "qt" ? kf::TXmlTokensFactory(kf::bench::MakeQtXmlTokens)
+                                                     : nullptr);
+    });
+    if (result != kf::TLoadResult::Loaded) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+        return 1;
+    }
+    std::printf("records %llu\n",
+                static_cast<unsigned long long>(engine.Progress().cFiles + engine.Progress().cFolders));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--load")
+        return LoadOnce(argv[2], argv[3]);
     if (argc < 2) {
         std::fprintf(stderr, "usage: kf_mxfbench FILE.mxf [RUNS]\n");
         return 2;

@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "cli/CliStartUp.h"
+#include "common/TerminalText.h"
 
 namespace kf::cli {
 
@@ -38,14 +39,17 @@ void Usage(std::ostream &out)
 {
     out << "Usage: kestrafold COMMAND ARGUMENTS\n"
            "       kestrafold PATH            (the same as: kestrafold scan PATH)\n"
-           "       --settings FILE before or after a command reads that settings store instead of the user's\n\nCommands:\n";
+           "       --settings FILE before or after a command reads that settings store instead of the "
+           "user's\n\nCommands:\n";
     for (const auto &c : Commands())
         out << "  kestrafold " << c.usage << "\n";
 }
 } // namespace
 
-int RunCommandLine(const Args &given, std::ostream &out, std::ostream &err)
+int RunCommandLine(const Args &given, std::ostream &rawOut, std::ostream &rawErr)
 {
+    // Names, paths and messages reach the terminal with their control characters escaped.
+    TTerminalStream out(rawOut), err(rawErr);
     Args args = given;
     TStartUpPlaces places;
     if (!TakeSettingsOption(args, places, err))

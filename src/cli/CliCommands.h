@@ -25,6 +25,7 @@ using kf::kExitOk;
 using kf::kExitUsage;
 
 [[nodiscard]] const std::vector<Command> &Commands();
+// Runs one command line. What it prints passes through TerminalText.
 int RunCommandLine(const Args &args, std::ostream &out, std::ostream &err);
 
 // The commands.

@@ -15,6 +15,7 @@
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
+#include "platform/TReplaceFile.h"
 
 namespace kf::cli {
 
@@ -200,9 +201,9 @@ bool SaveTargetUsable(const std::string &file, std::string &message)
     };
     if (file.empty() || file.back() == '/')
         return fail("no file name given");
+    if (const std::string refusal = ReplaceRefusal(file); !refusal.empty())
+        return fail(refusal);
     struct stat st {};
-    if (stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return fail("it is a folder");
     const std::filesystem::path parent = std::filesystem::path(file).parent_path();
     const std::string folder = parent.empty() ? std::string(".") : parent.string();
     if (stat(folder.c_str(), &st) != 0)
@@ -262,7 +263,9 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
                   int top, std::ostream &out)
 {
     const TFolderInfo totals = ReadSize(engine.FoldList);
-    auto size = [&](double v) { return SizeText(unit, QStringLiteral("##########0"), QStringLiteral("2"), v).toStdString(); };
+    auto size = [&](double v) {
+        return SizeText(unit, QStringLiteral("##########0"), QStringLiteral("2"), v).toStdString();
+    };
     out << "Analysed path:      " << engine.sDrive << "\n"
         << "Files:              " << totals.cFiles << "\n"
         << "Folders:            " << totals.cFolders << "\n"
@@ -274,15 +277,17 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
     std::vector<const TExtInfo *> rows;
     for (const auto &r : engine.ExtList)
         rows.push_back(r.get());
-    std::stable_sort(rows.begin(), rows.end(), [](const TExtInfo *a, const TExtInfo *b) { return a->Size > b->Size; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TExtInfo *a, const TExtInfo *b) { return a->Size > b->Size; });
     if (rows.empty() || top <= 0)
         return;
     out << "Top extensions by size:\n";
     for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(top); ++i) {
         const TExtInfo &r = *rows[i];
         const std::string ext = r.Ext.empty() ? "(none)" : DisplayName(r.Ext).toStdString();
-        out << "  " << std::left << std::setw(12) << ext << " " << std::setw(34) << r.sType.left(34).toStdString()
-            << std::right << std::setw(10) << r.Files << " files  " << std::setw(14) << size(r.Size) << "\n";
+        out << "  " << std::left << std::setw(12) << ext << " " << std::setw(34)
+            << r.sType.left(34).toStdString() << std::right << std::setw(10) << r.Files << " files  "
+            << std::setw(14) << size(r.Size) << "\n";
     }
 }
 

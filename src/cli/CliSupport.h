@@ -73,8 +73,9 @@ private:
 // the cause, when it could not be read; a note about values read as 0 is printed too.
 [[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);
 
-// Whether --save FILE can be written at all (a file name, not a folder, in a folder that exists
-// and may be written), asked before a scan so that a long scan does not end in a failed save.
+// Whether --save FILE can be written at all (a file name, of a new file or a regular one that
+// may be replaced (TReplaceFile), in a folder that exists and may be written), asked before a
+// scan so that a long scan does not end in a failed save.
 // False, with `message`, when it cannot.
 [[nodiscard]] bool SaveTargetUsable(const std::string &file, std::string &message);
 

@@ -66,9 +66,12 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
     std::string line;
     for (const TFoldInfo *f : files) {
         line = LineField(analysis.engine->FullName(f));
-        char tail[80];
-        std::snprintf(tail, sizeof tail, "\t%.0f\t", f->cSize);
-        line += tail;
+        // Room for any double, so that the separators always follow.
+        char size[400];
+        std::snprintf(size, sizeof size, "%.0f", f->cSize);
+        line += '\t';
+        line += size;
+        line += '\t';
         line += DayText(f->LMDate);
         line += '\n';
         out << line;

@@ -6,6 +6,9 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "common/TerminalText.h"
+#include "platform/TReplaceFile.h"
+
 namespace kf::cli {
 
 namespace {
@@ -17,6 +20,16 @@ size_t gNoteLength = 0;
 
 void OnSignal(int signal)
 {
+    if (gCaught) {
+        // The second: stop now, the default way, but leave no half-written temporary.
+        RemovePendingTemporaries();
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        sigemptyset(&fallback.sa_mask);
+        sigaction(signal, &fallback, nullptr);
+        raise(signal); // delivered when this handler returns
+        return;
+    }
     gCaught = signal;
     const ssize_t ignored = write(STDERR_FILENO, gNote, gNoteLength);
     (void)ignored;
@@ -26,7 +39,8 @@ void OnSignal(int signal)
 
 TDeferredSignals::TDeferredSignals(const std::string &what)
 {
-    const std::string note = "\nkestrafold: finishing " + what + " before stopping (interrupt again to stop now)\n";
+    const std::string note =
+        "\nkestrafold: finishing " + TerminalText(what) + " before stopping (interrupt again to stop now)\n";
     gNoteLength = std::min(note.size(), sizeof gNote);
     std::memcpy(gNote, note.data(), gNoteLength);
     gCaught = 0;
@@ -34,7 +48,7 @@ TDeferredSignals::TDeferredSignals(const std::string &what)
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND; // the second one takes the default way out
+    action.sa_flags = 0;
     for (size_t i = 0; i < std::size(kSignals); ++i) {
         if (sigaction(kSignals[i], nullptr, &mOld[i]) != 0 || mOld[i].sa_handler == SIG_IGN)
             continue; // a signal the caller chose to ignore stays ignored

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
+#include "common/TerminalText.h"
 #include "cli/WindowChoice.h"
 
 int main(int argc, char **argv)
@@ -10,7 +11,7 @@ int main(int argc, char **argv)
     if (kf::cli::WantsWindow(args)) {
         std::string why;
         kf::cli::ExecWindowProgram(argv, why);
-        std::cerr << "kestrafold: cannot open the window (" << why << ")\n";
+        std::cerr << "kestrafold: cannot open the window (" << kf::TerminalText(why) << ")\n";
     }
     // A picture needs the painting libraries, which this program never loads: the window
     // program draws it, without a window.

@@ -7,6 +7,7 @@
 #include "common/TSettingsStore.h"
 #include "platform/AtomicWrite.h"
 #include "platform/ExecutableFolder.h"
+#include "platform/SmallFile.h"
 
 namespace kf {
 
@@ -81,19 +82,12 @@ TFilterFile::TRead TFilterFile::Read(std::vector<TCustTypeInfo> &list)
         mError = QStringLiteral("neither \"%1\" nor \"%2\" exists").arg(mUserPath, mInstalledPath);
         return TRead::Missing;
     }
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        mError =
-            QStringLiteral("cannot open \"%1\": %2")
-                .arg(path, QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString());
+    std::string bytes, cause;
+    if (!ReadSmallFile(QFile::encodeName(path).toStdString(), kMaxBytes, bytes, cause)) {
+        mError = QStringLiteral("cannot read \"%1\": %2").arg(path, QString::fromLocal8Bit(cause));
         return TRead::Unreadable;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        mError = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
-        return TRead::Unreadable;
-    }
-    list = Parse(bytes);
+    list = Parse(QByteArray::fromStdString(bytes));
     return TRead::Read;
 }
 

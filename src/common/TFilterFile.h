@@ -24,6 +24,9 @@ class TFilterFile {
 public:
     enum class TRead { Read, Missing, Unreadable };
 
+    // The largest file Read reads: the shipped list is a few hundred bytes.
+    static constexpr size_t kMaxBytes = 4u << 20;
+
     // Empty texts mean the default places: TSettingsStore::ConfigFolder() and
     // ExecutableFolder(), each followed by "filters.dat".
     explicit TFilterFile(QString userPath = {}, QString installedPath = {});
@@ -33,7 +36,8 @@ public:
     // The copy a read takes: the user's when it exists, else the installed one, else empty.
     [[nodiscard]] QString ReadPath() const;
 
-    // Replaces `list` by the types of the file (`list` is left empty on failure).
+    // Replaces `list` by the types of the file (`list` is left empty on failure). Only a
+    // regular file of at most kMaxBytes is read; anything else is Unreadable.
     [[nodiscard]] TRead Read(std::vector<TCustTypeInfo> &list);
     // Writes `list` to the user's copy. Refuses (false, nothing written) a name holding "|"
     // or a line break, or masks holding a line break: they would not read back as written.

@@ -2,8 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include "platform/AtomicWrite.h"
+#include "platform/SmallFile.h"
 
 namespace kf {
 
@@ -129,6 +131,7 @@ QString TIniFile::DecodeValue(const QString &written)
 void TIniFile::Parse(const QByteArray &bytes)
 {
     mValues.clear();
+    QSet<QString> seen;
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xfeff))) // an editor's byte order mark
         text.remove(0, 1);
@@ -143,8 +146,9 @@ void TIniFile::Parse(const QByteArray &bytes)
         if (eq < 0)
             continue;
         const QString name = TrimBlanks(line.left(eq).toString());
-        if (name.isEmpty() || Has(name))
+        if (name.isEmpty() || seen.contains(name))
             continue;
+        seen.insert(name);
         mValues.emplace_back(name, DecodeValue(line.mid(eq + 1).toString()));
     }
 }
@@ -165,21 +169,12 @@ TIniFile::TLoad TIniFile::Load(const QString &path, QString &error)
         error = QStringLiteral("\"%1\" does not exist").arg(path);
         return TLoad::Missing;
     }
-    if (info.isDir()) {
-        error = QStringLiteral("\"%1\" is a folder").arg(path);
+    std::string bytes, cause;
+    if (!ReadSmallFile(QFile::encodeName(path).toStdString(), kMaxBytes, bytes, cause)) {
+        error = QStringLiteral("cannot read \"%1\": %2").arg(path, QString::fromLocal8Bit(cause));
         return TLoad::Unreadable;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open \"%1\": %2").arg(path, file.errorString());
-        return TLoad::Unreadable;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("cannot read \"%1\": %2").arg(path, file.errorString());
-        return TLoad::Unreadable;
-    }
-    Parse(bytes);
+    Parse(QByteArray::fromStdString(bytes));
     return TLoad::Loaded;
 }
 

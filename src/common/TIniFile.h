@@ -21,8 +21,12 @@ class TIniFile {
 public:
     enum class TLoad { Loaded, Missing, Unreadable };
 
+    // The largest file Load reads: a settings store holds a few kilobytes.
+    static constexpr size_t kMaxBytes = 4u << 20;
+
     // Replaces the values held by those of the file. On Missing and Unreadable nothing is held
-    // and `error` says why (also for Missing, for messages that want it).
+    // and `error` says why (also for Missing, for messages that want it). Unreadable also
+    // covers what is no regular file (a FIFO, a device) and a file beyond kMaxBytes.
     [[nodiscard]] TLoad Load(const QString &path, QString &error);
     // Writes every value held, in order, under `section`: into a temporary file beside
     // `path` that replaces the old file only once it is complete, so a failure leaves the old

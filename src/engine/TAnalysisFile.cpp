@@ -1,5 +1,6 @@
 #include "engine/TAnalysisFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include <QRandomGenerator>
+#include <zip.h>
 
 #include "engine/AnalysisText.h"
 #include "engine/TKestrafold.h"
 #include "engine/TParallelDeflate.h"
-#include "platform/ZipLibrary.h"
+#include "platform/TReplaceFile.h"
 
 namespace kf {
 
@@ -27,14 +28,6 @@ std::string FileNameOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Text from Qt (types, criteria) as XML: it is Unicode already, but may hold characters XML
@@ -105,7 +98,10 @@ struct TAnalysisWriter::State {
     std::vector<char> line;
 };
 
-TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine) : mEngine(engine), mState(std::make_unique<State>()) {}
+TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine)
+    : mEngine(engine), mState(std::make_unique<State>())
+{
+}
 
 TAnalysisWriter::~TAnalysisWriter() = default;
 
@@ -316,12 +312,8 @@ namespace {
 // The document, already deflated, as a libzip source: libzip copies it into the archive as
 // it stands, taking size and CRC from the stat.
 struct ZipDeflatedSource {
-    ZipDeflatedSource(const ZipLibrary &lib, const TParallelDeflate &deflated) : zl(lib), data(deflated)
-    {
-        zl.zip_error_init(&error);
-    }
-    ~ZipDeflatedSource() { zl.zip_error_fini(&error); }
-    const ZipLibrary &zl;
+    explicit ZipDeflatedSource(const TParallelDeflate &deflated) : data(deflated) { zip_error_init(&error); }
+    ~ZipDeflatedSource() { zip_error_fini(&error); }
     const TParallelDeflate &data;
     size_t piece = 0; // reading Compressed()[piece]
     size_t taken = 0; // bytes of it already read
@@ -356,7 +348,7 @@ struct ZipDeflatedSource {
             return 0;
         case ZIP_SOURCE_STAT: {
             auto *st = static_cast<zip_stat_t *>(out);
-            self->zl.zip_stat_init(st);
+            zip_stat_init(st);
             st->mtime = self->mtime;
             st->size = self->data.TextSize();
             st->comp_size = self->data.CompressedSize();
@@ -367,60 +359,97 @@ struct ZipDeflatedSource {
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return self->zl.zip_error_to_data(&self->error, out, len);
+            return zip_error_to_data(&self->error, out, len);
         case ZIP_SOURCE_FREE:
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return self->zl.zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                                   ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            self->zl.zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
 };
 
-std::string ZipErrorText(const ZipLibrary &zl, int code)
-{
+// The archive itself, written by libzip straight into our temporary file. (libzip's own file
+// target would write a temporary of its own beside ours, which an interrupt could leave.)
+// It starts empty and is only ever written.
+struct ZipFileSink {
+    explicit ZipFileSink(int descriptor) : fd(descriptor) { zip_error_init(&error); }
+    ~ZipFileSink() { zip_error_fini(&error); }
+    int fd;
+    zip_uint64_t at = 0;   // where the next write goes
+    zip_uint64_t size = 0; // bytes written
     zip_error_t error;
-    zl.zip_error_init_with_code(&error, code);
-    std::string text = zl.zip_error_strerror(&error);
-    zl.zip_error_fini(&error);
-    return text;
-}
 
-// A file of our own beside the target; removed unless it was renamed over the target.
-class TempBeside {
-public:
-    ~TempBeside()
+    zip_int64_t Write(const void *data, zip_uint64_t len)
     {
-        if (!path.empty())
-            unlink(path.c_str());
-    }
-    bool Create(const std::string &target, std::string &error)
-    {
-        const std::string folder = FolderOf(target);
-        const std::string base = FileNameOf(target);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            char tag[20];
-            std::snprintf(tag, sizeof tag, "%08x", QRandomGenerator::system()->generate());
-            std::string candidate = folder + "/." + base.substr(0, 200) + "." + tag + ".tmp";
-            // 0666 under the umask: the mode a new file of the user gets.
-            const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                close(fd);
-                path = std::move(candidate);
-                return true;
+        const char *p = static_cast<const char *>(data);
+        zip_uint64_t left = len;
+        while (left) {
+            const ssize_t n = pwrite(fd, p, left, static_cast<off_t>(at));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                zip_error_set(&error, ZIP_ER_WRITE, errno);
+                return -1;
             }
-            if (errno != EEXIST) {
-                error = "cannot write in the folder \"" + folder + "\": " + std::strerror(errno);
-                return false;
-            }
+            p += n;
+            at += static_cast<zip_uint64_t>(n);
+            left -= static_cast<zip_uint64_t>(n);
         }
-        error = "cannot find a free temporary name in \"" + folder + "\"";
-        return false;
+        size = std::max(size, at);
+        return static_cast<zip_int64_t>(len);
     }
-    std::string path;
+
+    static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *self = static_cast<ZipFileSink *>(userdata);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_BEGIN_WRITE:
+        case ZIP_SOURCE_COMMIT_WRITE:
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            return 0; // the temporary file is made, synced and renamed or removed by its owner
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_TELL:
+            return 0; // nothing to read: a new archive
+        case ZIP_SOURCE_SEEK:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = 0;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_WRITE:
+            return self->Write(data, len);
+        case ZIP_SOURCE_SEEK_WRITE: {
+            const zip_int64_t to =
+                zip_source_seek_compute_offset(self->at, self->size, data, len, &self->error);
+            if (to < 0)
+                return -1;
+            self->at = static_cast<zip_uint64_t>(to);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return static_cast<zip_int64_t>(self->at);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, len);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
 };
 
 } // namespace
@@ -432,24 +461,11 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
         error = "cannot save \"" + path + "\": " + cause;
         return false;
     };
-    if (path.empty() || path.back() == '/')
-        return fail("no file name given");
-    // A link is followed: the file it names is replaced, and the link stays as the user made it.
-    std::string file = path;
-    struct stat link {};
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char *real = realpath(path.c_str(), nullptr)) {
-            file = real;
-            std::free(real);
-        }
-    }
-    struct stat target {};
-    const bool exists = stat(file.c_str(), &target) == 0;
-    if (exists && S_ISDIR(target.st_mode))
-        return fail("it is a folder");
-    TempBeside temp;
+    // Only a regular file is replaced (a link to one is followed and stays), and only when
+    // its permission bits let us write it.
+    TReplaceFile out;
     std::string cause;
-    if (!temp.Create(file, cause))
+    if (!out.Open(path, cause))
         return fail(cause);
 
     // The fastest deflate level, on every core: the document is very repetitive, so it still
@@ -465,53 +481,40 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     if (!deflated.Finish())
         return fail("the document could not be compressed");
 
-    std::string why;
-    const ZipLibrary *lib = LoadZipLibrary(why);
-    if (!lib)
-        return fail(why);
-    const ZipLibrary &zl = *lib;
-    int code = 0;
-    zip_t *zip = zl.zip_open(temp.path.c_str(), ZIP_TRUNCATE, &code);
-    if (!zip)
-        return fail(ZipErrorText(zl, code));
-    ZipDeflatedSource doc(zl, deflated);
-    zip_source_t *source = zl.zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    ZipFileSink sink(out.Descriptor());
+    zip_source_t *target = zip_source_function_create(&ZipFileSink::Callback, &sink, &zerror);
+    zip_t *zip = target ? zip_open_from_source(target, ZIP_TRUNCATE, &zerror) : nullptr;
+    if (!zip) {
+        const std::string text = zip_error_strerror(&zerror);
+        zip_error_fini(&zerror);
+        if (target)
+            zip_source_free(target);
+        return fail(text);
+    }
+    zip_error_fini(&zerror);
+    ZipDeflatedSource doc(deflated);
+    zip_source_t *source = zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
     if (!source) {
-        const std::string text = zl.zip_strerror(zip);
-        zl.zip_discard(zip);
+        const std::string text = zip_strerror(zip);
+        zip_discard(zip);
         return fail(text);
     }
-    const std::string entry = AnalysisEntryName(file);
-    if (zl.zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
-        zl.zip_source_free(source);
-        const std::string text = zl.zip_strerror(zip);
-        zl.zip_discard(zip);
+    const std::string entry = AnalysisEntryName(out.Target());
+    if (zip_file_add(zip, entry.c_str(), source, ZIP_FL_ENC_GUESS) < 0) {
+        zip_source_free(source);
+        const std::string text = zip_strerror(zip);
+        zip_discard(zip);
         return fail(text);
     }
-    if (zl.zip_close(zip) != 0) {
-        const std::string text = zl.zip_strerror(zip);
-        zl.zip_discard(zip);
+    if (zip_close(zip) != 0) {
+        const std::string text = zip_strerror(zip);
+        zip_discard(zip);
         return fail(text);
     }
-
-    const int fd = open(temp.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
-        const std::string text = std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
-        return fail(text);
-    }
-    close(fd);
-    if (exists && S_ISREG(target.st_mode))
-        chmod(temp.path.c_str(), target.st_mode & 07777); // a replaced file keeps its mode
-    if (rename(temp.path.c_str(), file.c_str()) != 0)
-        return fail(std::strerror(errno));
-    temp.path.clear();
-    const int dir = open(FolderOf(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+    if (!out.Commit(cause))
+        return fail(cause);
     return true;
 }
 

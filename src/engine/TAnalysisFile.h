@@ -22,10 +22,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/TXmlTokens.h"
+
 namespace kf {
 
 class TKestrafold;
 class TFoldInfo;
+enum class TLoadResult;
 
 // The name of the document inside the archive at `path`: the file name with its extension
 // replaced by ".xml" ("report.mxf" → "report.xml").
@@ -56,11 +59,43 @@ private:
     std::unique_ptr<State> mState;
 };
 
-// Limits on what a load reads, so that a crafted archive cannot take the machine's memory.
-inline constexpr uint64_t kMaxDocumentBytes = 64ull << 30;
-// Deflate shrinks at most about 1000 times (our own documents: 5 to 400 times); a higher
-// ratio means another method built to blow up. Inflating bombs are stopped by the reader's
-// limit on one tag or text and by the loader's limit on the memory its records take.
-inline constexpr uint64_t kMaxCompressionRatio = 2000;
+// Limits on what a load reads, so that a crafted archive cannot take the machine's memory or
+// time. None is near what a real analysis needs; each refusal names its cause.
+struct TLoadLimits {
+    uint64_t maxDocumentBytes = 64ull << 30;
+    // Deflate shrinks at most about 1000 times (our own documents: 5 to 400 times); a higher
+    // ratio means another method built to blow up.
+    uint64_t maxCompressionRatio = 2000;
+    // Elements inside each other (root, folders, a record's details). A path on Linux holds
+    // at most 4096 bytes, some 2000 folders; this is eight times that.
+    size_t maxNesting = 16384;
+    // A record as written takes some 150 bytes (name, type, attributes, three times, sizes);
+    // a document with a record in fewer bytes than this, beyond the first recordSlack, is
+    // made to blow up.
+    uint64_t minBytesPerRecord = 40;
+    // And packed: even a document of identical records but for the folder nesting (the most
+    // repetitive a real one gets) needs a byte of the archive for every record or so, at any
+    // deflate level.
+    uint64_t maxRecordsPerStoredByte = 4;
+    uint64_t recordSlack = 1u << 16;
+    // The memory the records may take; 0 means what the system has available when the load
+    // starts (AvailableMemoryBytes).
+    uint64_t memoryAvailable = 0;
+};
+
+// The limits every load takes, process-wide. Tests and fuzzing narrow them; the program
+// leaves them as they are.
+[[nodiscard]] TLoadLimits &LoadLimits();
+
+// TKestrafold::LoadFromFile with another XML reader than the program's own, made by `reader`
+// (an empty factory means the own one): for the benchmark that measures ours against another.
+TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::string &message,
+                             const TXmlTokensFactory &reader);
+
+// The largest size a file can have (the largest file offset): a saved size above it is not
+// a value but damage.
+inline constexpr double kMaxFileBytes = 9223372036854775807.0;
+// Day counts beyond some 27,000 years either side of 1900 are no file times either.
+inline constexpr double kMaxDayCount = 1e7;
 
 } // namespace kf

@@ -3,10 +3,13 @@
 // it came from make the same tree. Nothing is ever written, renamed or extracted.
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -14,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <zip.h>
 
 #include "common/Timestamp.h"
 #include "engine/AnalysisText.h"
@@ -21,8 +25,8 @@
 #include "engine/TKestrafold.h"
 #include "engine/TTypeTable.h"
 #include "engine/TXmlPullReader.h"
+#include "platform/MemoryAvailable.h"
 #include "platform/ShellTypes.h"
-#include "platform/ZipLibrary.h"
 
 namespace kf {
 
@@ -40,14 +44,14 @@ bool EndsWithXml(std::string_view name)
 
 // The entry holding the document: the one named after the archive, else the only ".xml"
 // entry with no folder part; -1 when there is none.
-zip_int64_t DocumentEntry(const ZipLibrary &zl, zip_t *zip, const std::string &path, std::string &name)
+zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name)
 {
     const std::string wanted = AnalysisEntryName(path);
-    const zip_int64_t count = zl.zip_get_num_entries(zip, 0);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
     zip_int64_t single = -1;
     int candidates = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char *entry = zl.zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        const char *entry = zip_get_name(zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (!entry)
             continue;
         const std::string_view n(entry);
@@ -72,12 +76,27 @@ bool IsRecordName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
+// How far a load may go, fixed when it starts: what the archive says it holds and the memory
+// the machine has to spare.
+struct TLoadBudget {
+    TLoadLimits limits;
+    uint64_t documentBytes = 0;          // the entry's size, unpacked
+    uint64_t storedBytes = 0;            // and as stored in the archive
+    uint64_t memory = 0;                 // available to the records
+    const uint64_t *bytesRead = nullptr; // of the document, so far
+};
+
 class TLoader {
 public:
-    TLoader(TKestrafold &engine, TXmlPullReader &reader) : e(engine), r(reader) {}
+    TLoader(TKestrafold &engine, TXmlTokens &reader, const TLoadBudget &budget)
+        : e(engine), r(reader), mBudget(budget)
+    {
+    }
     bool Run();
     std::string error;
     uint64_t badValues = 0;
+    uint64_t badNames = 0;      // exact names (NameEnc) that were not base64: the readable Name was taken
+    bool notWellFormed = false; // the reader refused the document (not a limit, not a value)
 
 private:
     enum class TextOf { None, Drive, CustScan, Attr };
@@ -94,9 +113,15 @@ private:
     double Day(std::string_view text);
     double Size(std::string_view text);
     void Filters();
+    // The limits, each refusing with a message that names the cause.
+    bool NestingAllowed(size_t depth);
+    bool RecordCountAllowed();
+    bool MemoryAllowed();
+    std::string AtLine() const { return "line " + std::to_string(r.Line()) + ": "; }
 
     TKestrafold &e;
-    TXmlPullReader &r;
+    TXmlTokens &r;
+    const TLoadBudget &mBudget;
     std::vector<Frame> mFrames;
     // The records of each open level, collected here and copied to the level's list, exactly as
     // long as it needs, when it closes (lists grown slot by slot would waste a third).
@@ -131,16 +156,72 @@ private:
     std::string mName;
     std::string mLastDayText;
     double mLastDay = 0;
-    uint64_t mMemoryLimit =
-        static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) / 2;
 };
+
+bool TLoader::NestingAllowed(size_t depth)
+{
+    if (depth <= mBudget.limits.maxNesting)
+        return true;
+    error = AtLine() + "elements nested more than " + std::to_string(mBudget.limits.maxNesting) +
+            " deep, deeper than any real folder tree";
+    return false;
+}
+
+// A record takes some bytes of the document and, packed, some of the archive: a document
+// with far more records than its size can describe is made to blow up, and is refused while
+// it is still small.
+bool TLoader::RecordCountAllowed()
+{
+    const TLoadLimits &l = mBudget.limits;
+    const uint64_t records = mFiles + mFolders;
+    const uint64_t read = mBudget.bytesRead ? *mBudget.bytesRead : 0;
+    if (records > l.recordSlack && (records - l.recordSlack) * l.minBytesPerRecord > read) {
+        error = AtLine() + std::to_string(records) + " records in the first " + std::to_string(read) +
+                " bytes of the document: more than real records can fill (a record bomb?)";
+        return false;
+    }
+    if (records > l.recordSlack &&
+        records - l.recordSlack > l.maxRecordsPerStoredByte * mBudget.storedBytes) {
+        error = AtLine() + "more than " + std::to_string(records) + " records in an archive of " +
+                std::to_string(mBudget.storedBytes) +
+                " packed bytes: more than real records can be packed into (a record bomb?)";
+        return false;
+    }
+    return true;
+}
+
+// The records, their list slots and their types, so far and as the rest of the document
+// promises at the same rate, against the memory there is.
+bool TLoader::MemoryAllowed()
+{
+    const uint64_t records = mFiles + mFolders;
+    const uint64_t used = e.Arena().BytesReserved() + records * 16 + mTypes.size() * 160;
+    const uint64_t read = mBudget.bytesRead ? *mBudget.bytesRead : 0;
+    auto mib = [](uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " MiB"; };
+    if (used > mBudget.memory) {
+        error = AtLine() + "the analysis needs more memory than there is available (" + mib(used) +
+                " so far, " + mib(mBudget.memory) + " available)";
+        return false;
+    }
+    // Judged once an eighth of the document is read, so that the rate is a fair guess.
+    if (read > (64u << 20) && read > mBudget.documentBytes / 8) {
+        const double projected = static_cast<double>(used) * static_cast<double>(mBudget.documentBytes) /
+                                 static_cast<double>(read);
+        if (projected > static_cast<double>(mBudget.memory)) {
+            error = AtLine() + "the analysis would need about " + mib(static_cast<uint64_t>(projected)) +
+                    " of memory, more than there is available (" + mib(mBudget.memory) + ")";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool TLoader::RecordName(std::string &name)
 {
     bool exact = false;
     const std::string_view enc = r.Attribute("NameEnc", &exact);
     if (exact && !Base64Decode(enc, name)) {
-        ++badValues;
+        ++badNames;
         exact = false;
     }
     if (!exact)
@@ -173,7 +254,9 @@ double TLoader::Day(std::string_view text)
     if (!text.empty() && text == mLastDayText)
         return mLastDay;
     double day = 0;
-    if (!ParseDayTimeText(text, day)) {
+    // Beyond some ten thousand years either way a day count is no file time, and its
+    // conversions to text would overflow.
+    if (!ParseDayTimeText(text, day) || !(std::fabs(day) <= kMaxDayCount)) {
         ++badValues;
         return kDay1900;
     }
@@ -185,7 +268,8 @@ double TLoader::Day(std::string_view text)
 double TLoader::Size(std::string_view text)
 {
     double value = 0;
-    if (ParseNumberText(text, value) && value >= 0)
+    // No file system holds a file larger than the largest file offset.
+    if (ParseNumberText(text, value) && value >= 0 && value <= kMaxFileBytes)
         return value;
     ++badValues;
     return 0;
@@ -234,6 +318,8 @@ bool TLoader::Start()
         return true;
     }
     const std::string_view name = r.Name();
+    if (!NestingAllowed(depth))
+        return false;
     if (depth == 1) {
         if (name != "Root") {
             error = "its root element is <" + std::string(name) + ">, not <Root>";
@@ -275,14 +361,8 @@ bool TLoader::Start()
         if ((mFiles + mFolders) % 4096 == 0) {
             e.Progress().cFiles = mFiles;
             e.Progress().cFolders = mFolders;
-            // Records and list slots: a document that asks for more than half the machine's
-            // memory is refused rather than allowed to take it all.
-            if (e.Arena().BytesReserved() + (mFiles + mFolders) * 16 > mMemoryLimit) {
-                error = "line " + std::to_string(r.Line()) +
-                        ": the analysis would need more memory than this "
-                        "machine can spare (a zip bomb?)";
+            if (!RecordCountAllowed() || !MemoryAllowed())
                 return false;
-            }
         }
         if (rec->isFolder())
             PushFrame({rec->SubList(), rec, rec});
@@ -397,7 +477,8 @@ bool TLoader::Run()
             e.Progress().cFolders = mFolders;
             return true;
         case TXmlPullReader::Token::Invalid:
-            error = "its document is not well-formed XML: " + r.Error();
+            notWellFormed = !r.SourceFailed();
+            error = notWellFormed ? "its document is not well-formed XML: " + r.Error() : r.Error();
             return false;
         }
     }
@@ -425,8 +506,8 @@ void ResetAnalysis(TKestrafold &e)
 // inflating and parsing share the cores.
 class TEntryPrefetch {
 public:
-    TEntryPrefetch(const ZipLibrary &lib, zip_file_t *file, uint64_t declared, std::string entry)
-        : zl(lib), mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
+    TEntryPrefetch(zip_file_t *file, uint64_t declared, std::string entry)
+        : mFile(file), mDeclared(declared), mEntry(std::move(entry)), mFree(3, std::string(kChunk, '\0'))
     {
         // The buffers are made here, so that the thread allocates nothing (and gets no heap
         // of its own).
@@ -467,7 +548,26 @@ public:
         const size_t n = std::min(cap, mCurrent.size() - mTaken);
         std::memcpy(buf, mCurrent.data() + mTaken, n);
         mTaken += n;
+        mDelivered += n;
         return static_cast<int64_t>(n);
+    }
+
+    // Bytes of the document handed out so far.
+    [[nodiscard]] const uint64_t &Delivered() const { return mDelivered; }
+
+    // Reads the rest of the entry, unused, and returns what went wrong on the way (a CRC that
+    // does not match, a damaged stream), or nothing: a document that is not well formed may
+    // just be a damaged archive, and that is what the user must then be told.
+    std::string Drain(const std::atomic<bool> &stop)
+    {
+        std::vector<char> scratch(kChunk);
+        std::string error;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const int64_t got = Read(scratch.data(), scratch.size(), error);
+            if (got <= 0)
+                break;
+        }
+        return error;
     }
 
 private:
@@ -485,12 +585,14 @@ private:
                 mFree.pop_back();
             }
             chunk.resize(kChunk);
-            const zip_int64_t got = zl.zip_fread(mFile, chunk.data(), chunk.size());
+            const zip_int64_t got = zip_fread(mFile, chunk.data(), chunk.size());
             std::string error;
             if (got < 0)
-                error = "the archive is damaged (" + std::string(zl.zip_file_strerror(mFile)) + ")";
+                error = DamageText(zip_file_get_error(mFile));
             else if ((total += static_cast<uint64_t>(got)) > mDeclared)
                 error = "\"" + mEntry + "\" holds more than the archive says (a zip bomb?)";
+            else if (got == 0 && total < mDeclared)
+                error = "the archive is damaged: \"" + mEntry + "\" ends before its declared size";
             std::lock_guard lock(mMutex);
             if (!error.empty() || got == 0) {
                 mError = error;
@@ -504,7 +606,13 @@ private:
         }
     }
 
-    const ZipLibrary &zl;
+    static std::string DamageText(zip_error_t *error)
+    {
+        if (zip_error_code_zip(error) == ZIP_ER_CRC)
+            return "the archive is damaged: the checksum (CRC) of its document does not match";
+        return "the archive is damaged (" + std::string(zip_error_strerror(error)) + ")";
+    }
+
     zip_file_t *mFile;
     uint64_t mDeclared;
     std::string mEntry;
@@ -519,97 +627,154 @@ private:
     std::string mError;
     std::string mCurrent;
     size_t mTaken = 0;
+    uint64_t mDelivered = 0;
     std::thread mThread; // started once everything above is ready
 };
 
+// The most of the document read beyond a well-formedness error to see whether the archive is
+// damaged instead: a few seconds of unpacking at most.
+constexpr uint64_t kDrainBytes = 1ull << 30;
+
 struct ZipCloser {
-    const ZipLibrary &zl;
     zip_t *zip = nullptr;
     zip_file_t *file = nullptr;
     ~ZipCloser() { Close(); }
     void Close()
     {
         if (file)
-            zl.zip_fclose(file);
+            zip_fclose(file);
         if (zip)
-            zl.zip_discard(zip); // opened read-only: nothing to write back
+            zip_discard(zip); // opened read-only: nothing to write back
         file = nullptr;
         zip = nullptr;
     }
 };
 
+// Why libzip would not open the archive, in words for the user.
+std::string OpenErrorText(int code)
+{
+    if (code == ZIP_ER_EXISTS)
+        return "the archive is damaged: it names two entries alike";
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = "not a saved analysis (" + std::string(zip_error_strerror(&error)) + ")";
+    zip_error_fini(&error);
+    return text;
+}
+
+// The archive at `path`, opened read-only; a FIFO or a device is refused before anything is
+// read from it, and opening never waits for a writer.
+zip_t *OpenArchive(const std::string &path, std::string &cause)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        cause = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        cause = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
+        close(fd);
+        return nullptr;
+    }
+    int code = 0;
+    zip_t *zip = zip_fdopen(fd, ZIP_CHECKCONS, &code); // owns fd from here on success
+    if (!zip) {
+        close(fd);
+        cause = OpenErrorText(code);
+    }
+    return zip;
+}
+
 } // namespace
+
+TLoadLimits &LoadLimits()
+{
+    static TLoadLimits limits;
+    return limits;
+}
 
 TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &message)
 {
+    return LoadAnalysisWith(*this, path, message, {});
+}
+
+TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::string &message,
+                             const TXmlTokensFactory &makeReader)
+{
+    TKestrafold &e = engine;
     message.clear();
-    ResetAnalysis(*this);
-    mProgress.Reset();
+    ResetAnalysis(e);
+    e.Progress().Reset();
     auto fail = [&](const std::string &cause) {
-        ResetAnalysis(*this);
+        ResetAnalysis(e);
         message = "cannot load \"" + path + "\": " + cause;
         return TLoadResult::Failed;
     };
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return fail(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return fail("not a file");
-
-    std::string why;
-    const ZipLibrary *lib = LoadZipLibrary(why);
-    if (!lib)
-        return fail(why);
-    const ZipLibrary &zl = *lib;
-    ZipCloser z{zl};
-    int code = 0;
-    z.zip = zl.zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!z.zip) {
-        zip_error_t error;
-        zl.zip_error_init_with_code(&error, code);
-        const std::string text = zl.zip_error_strerror(&error);
-        zl.zip_error_fini(&error);
-        return fail("not a saved analysis (" + text + ")");
-    }
+    TLoadBudget budget;
+    budget.limits = LoadLimits();
+    ZipCloser z;
+    std::string cause;
+    z.zip = OpenArchive(path, cause);
+    if (!z.zip)
+        return fail(cause);
     std::string entry;
-    const zip_int64_t index = DocumentEntry(zl, z.zip, path, entry);
+    const zip_int64_t index = DocumentEntry(z.zip, path, entry);
     if (index < 0)
         return fail("not a saved analysis (the archive holds no document \"" + AnalysisEntryName(path) +
                     "\")");
     zip_stat_t info;
-    zl.zip_stat_init(&info);
-    if (zl.zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
-        return fail(zl.zip_strerror(z.zip));
+    zip_stat_init(&info);
+    if (zip_stat_index(z.zip, static_cast<zip_uint64_t>(index), 0, &info) != 0)
+        return fail(zip_strerror(z.zip));
     const bool sized = (info.valid & ZIP_STAT_SIZE) && (info.valid & ZIP_STAT_COMP_SIZE);
     if (!sized)
         return fail("the archive does not give the size of \"" + entry + "\"");
-    if (info.size > kMaxDocumentBytes || info.size > kMaxCompressionRatio * info.comp_size + (1u << 20))
+    if (info.size > budget.limits.maxDocumentBytes ||
+        info.size > budget.limits.maxCompressionRatio * info.comp_size + (1u << 20))
         return fail("\"" + entry + "\" would unpack to " + std::to_string(info.size) + " bytes from " +
                     std::to_string(info.comp_size) + " (a zip bomb?)");
-    z.file = zl.zip_fopen_index(z.zip, static_cast<zip_uint64_t>(index), 0);
+    budget.documentBytes = info.size;
+    budget.storedBytes = info.comp_size;
+    budget.memory = budget.limits.memoryAvailable ? budget.limits.memoryAvailable : AvailableMemoryBytes();
+    z.file = zip_fopen_index(z.zip, static_cast<zip_uint64_t>(index), 0);
     if (!z.file)
-        return fail(zl.zip_strerror(z.zip));
+        return fail(zip_strerror(z.zip));
 
-    uint64_t badValues = 0;
+    uint64_t badValues = 0, badNames = 0;
     {
-        TEntryPrefetch prefetch(zl, z.file, info.size, entry);
-        TXmlPullReader reader(
-            [&](char *buf, size_t cap, std::string &error) -> int64_t { return prefetch.Read(buf, cap, error); });
-        TLoader loader(*this, reader);
-        if (!loader.Run())
-            return fail(loader.error);
+        TEntryPrefetch prefetch(z.file, info.size, entry);
+        budget.bytesRead = &prefetch.Delivered();
+        TXmlTokens::Source source = [&](char *buf, size_t cap, std::string &error) -> int64_t {
+            return prefetch.Read(buf, cap, error);
+        };
+        std::unique_ptr<TXmlTokens> reader =
+            makeReader ? makeReader(std::move(source)) : std::make_unique<TXmlPullReader>(std::move(source));
+        TLoader loader(e, *reader, budget);
+        if (!loader.Run()) {
+            // A document that is not well formed may be a damaged archive, which its checksum
+            // at the end of the entry tells; the rest is read for it unless that takes long.
+            const bool checkDamage =
+                loader.notWellFormed && info.size - std::min(info.size, prefetch.Delivered()) <= kDrainBytes;
+            const std::string damage = checkDamage ? prefetch.Drain(e.Terminated) : std::string();
+            return fail(damage.empty() ? loader.error : damage);
+        }
         badValues = loader.badValues;
+        badNames = loader.badNames;
     }
     z.Close(); // the reading is done: its buffers go before the extension rows are built
-    if (Terminated.load()) {
-        ResetAnalysis(*this);
+    if (e.Terminated.load()) {
+        ResetAnalysis(e);
         return TLoadResult::Stopped;
     }
-    RebuildExtList();
-    sSavePath = path;
+    e.RebuildExtList();
+    e.sSavePath = path;
     if (badValues)
         message = std::to_string(badValues) + " value(s) in \"" + path +
                   "\" could not be read and were set to 0 (dates to 1 January 1900)";
+    if (badNames)
+        message += std::string(message.empty() ? "" : "; ") + std::to_string(badNames) + " name(s) in \"" +
+                   path + "\" had an exact form (NameEnc) that is not base64; their readable form was taken";
     return TLoadResult::Loaded;
 }
 

@@ -93,6 +93,7 @@ bool TXmlPullReader::Fill()
     const int64_t got = mSource(mBuf.data() + mEnd, mBuf.size() - mEnd, error);
     if (got < 0) {
         mError = error.empty() ? std::string("the document could not be read") : error;
+        mSourceFailed = true;
         return false;
     }
     if (got == 0) {
@@ -181,10 +182,12 @@ bool TXmlPullReader::Decode(std::string_view raw, bool attribute)
     for (size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
         if (c == '&') {
-            const size_t semi = raw.find(';', i + 1);
-            const std::string_view ref = semi == std::string_view::npos || semi - i > 12
-                                             ? std::string_view()
-                                             : raw.substr(i + 1, semi - i - 1);
+            // A reference is short: look for its ";" nearby only, so that a value made of
+            // many bare "&" stays linear.
+            const size_t near = raw.substr(i + 1, 12).find(';');
+            const size_t semi = near == std::string_view::npos ? near : i + 1 + near;
+            const std::string_view ref =
+                semi == std::string_view::npos ? std::string_view() : raw.substr(i + 1, semi - i - 1);
             if (ref.size() >= 2 && ref[0] == '#') {
                 uint32_t cp = 0;
                 const bool hex = ref[1] == 'x';
@@ -281,21 +284,22 @@ bool TXmlPullReader::Declaration(std::string_view body)
 }
 
 // One pass over a start tag that checks and splits it at once. When the buffer ends inside
-// the tag, more is read and the tag is parsed again from its start.
+// the tag, the rest of the tag is read first (its ">" found in one linear search) and the tag
+// is parsed once more: a long tag that arrives in many pieces is not parsed once per piece.
 TXmlPullReader::Token TXmlPullReader::StartTag()
 {
-    for (;;) {
-        const TagScan scan = ScanStartTag();
-        if (scan == TagScan::Done)
-            return Token::StartElement;
-        if (scan == TagScan::Invalid)
-            return Token::Invalid;
-        if (!Fill()) {
+    TagScan scan = ScanStartTag();
+    if (scan == TagScan::NeedMore) {
+        if (FindTagEnd() == std::string_view::npos) {
             if (mError.empty())
                 Fail("the document ends inside a tag (cut short?)");
             return Token::Invalid;
         }
+        scan = ScanStartTag();
+        if (scan == TagScan::NeedMore)
+            return Fail("a start tag that does not end where its \">\" is"), Token::Invalid;
     }
+    return scan == TagScan::Done ? Token::StartElement : Token::Invalid;
 }
 
 TXmlPullReader::TagScan TXmlPullReader::ScanStartTag()
@@ -374,6 +378,9 @@ TXmlPullReader::TagScan TXmlPullReader::ScanStartTag()
         }
         if (i == before)
             return Fail("attributes not separated by white space"), TagScan::Invalid;
+        if (mAttrs.size() == kMaxAttributes)
+            return Fail("an element with more than " + std::to_string(kMaxAttributes) + " attributes"),
+                   TagScan::Invalid;
         Attr a;
         const size_t nameEnd = name(i);
         if (nameEnd == std::string_view::npos)
@@ -468,11 +475,12 @@ TXmlPullReader::Token TXmlPullReader::EndTag(size_t end)
     return Token::EndElement;
 }
 
-TXmlPullReader::Token TXmlPullReader::TextRun(size_t end)
+bool TXmlPullReader::TextRun(size_t end, Token &token)
 {
     const std::string_view raw(mBuf.data() + mPos, end);
+    token = Token::Invalid;
     if (!Validate(raw.data(), raw.size()))
-        return Token::Invalid;
+        return true;
     mPos += end;
     bool blank = true;
     for (char c : raw) {
@@ -482,24 +490,25 @@ TXmlPullReader::Token TXmlPullReader::TextRun(size_t end)
         }
     }
     if (blank)
-        return Next();
+        return false; // the caller reads on: white space between tags is no token
     if (mOpen.empty()) {
         Fail("text outside the root element");
-        return Token::Invalid;
+        return true;
     }
     if (raw.find(">") != std::string_view::npos && raw.find("]]>") != std::string_view::npos) {
         Fail("\"]]>\" in text");
-        return Token::Invalid;
+        return true;
     }
     if (raw.find_first_of("&\r") == std::string_view::npos) {
         mText = raw;
     } else {
         mScratch.clear();
         if (!Decode(raw, false))
-            return Token::Invalid;
+            return true;
         mText = mScratch;
     }
-    return Token::Text;
+    token = Token::Text;
+    return true;
 }
 
 TXmlPullReader::Token TXmlPullReader::Next()
@@ -544,7 +553,10 @@ TXmlPullReader::Token TXmlPullReader::Next()
                     return Token::Invalid;
                 end = mEnd - mPos; // text up to the end of the document
             }
-            return TextRun(end);
+            Token token;
+            if (TextRun(end, token))
+                return token;
+            continue;
         }
         while (mEnd - mPos < 2 && Fill()) {
         }

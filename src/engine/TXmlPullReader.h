@@ -9,47 +9,36 @@
 // read as itself, because older documents wrote "&" in names without escaping it.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/TXmlTokens.h"
+
 namespace kf {
 
-class TXmlPullReader {
+class TXmlPullReader final : public TXmlTokens {
 public:
-    // Fills `buf` with up to `cap` bytes: the count, 0 at the end, -1 after an error (described
-    // in `error`).
-    using Source = std::function<int64_t(char *buf, size_t cap, std::string &error)>;
-
-    enum class Token { StartElement, EndElement, Text, EndDocument, Invalid };
-
     explicit TXmlPullReader(Source source);
 
-    // The next token. Text is reported only when it holds more than white space. After
-    // Invalid, Error() says what is wrong and every later call returns Invalid.
-    Token Next();
-
-    // The element of a StartElement or EndElement.
-    [[nodiscard]] std::string_view Name() const { return mName; }
-    // Attributes of a StartElement, values with references resolved.
-    [[nodiscard]] size_t AttributeCount() const { return mAttrs.size(); }
+    Token Next() override;
+    [[nodiscard]] std::string_view Name() const override { return mName; }
+    [[nodiscard]] size_t AttributeCount() const override { return mAttrs.size(); }
     [[nodiscard]] std::string_view AttributeName(size_t i) const { return mAttrs[i].name; }
     [[nodiscard]] std::string_view AttributeValue(size_t i) const;
-    // The value of the named attribute; `found` false when there is none.
-    [[nodiscard]] std::string_view Attribute(std::string_view name, bool *found = nullptr) const;
-    // The text of a Text token, references resolved.
-    [[nodiscard]] std::string_view Text() const { return mText; }
-    // Open elements (the current StartElement included).
-    [[nodiscard]] size_t Depth() const { return mOpen.size(); }
-
-    [[nodiscard]] const std::string &Error() const { return mError; }
-    // The line the reader has got to (1-based).
-    [[nodiscard]] uint64_t Line() const { return mLine; }
+    [[nodiscard]] std::string_view Attribute(std::string_view name, bool *found = nullptr) const override;
+    [[nodiscard]] std::string_view Text() const override { return mText; }
+    [[nodiscard]] size_t Depth() const override { return mOpen.size(); }
+    [[nodiscard]] const std::string &Error() const override { return mError; }
+    [[nodiscard]] bool SourceFailed() const override { return mSourceFailed; }
+    [[nodiscard]] uint64_t Line() const override { return mLine; }
 
     // The longest tag or text run accepted; longer ones are an error (a document that grows
     // without bound must not take the memory with it).
     static constexpr size_t kMaxToken = 16u << 20;
+    // The most attributes one element may carry (the saved analyses use at most fourteen):
+    // more is an error, so a tag of a million attributes costs no more than a short one.
+    static constexpr size_t kMaxAttributes = 64;
 
 private:
     struct Attr {
@@ -72,7 +61,9 @@ private:
     Token StartTag();
     TagScan ScanStartTag();
     Token EndTag(size_t end);
-    Token TextRun(size_t end);
+    // Reads the text run of `end` bytes at mPos: true with the token to give (Text, or Invalid
+    // after an error), false when the run was only white space and the caller reads on.
+    bool TextRun(size_t end, Token &token);
     bool Declaration(std::string_view body);
 
     Source mSource;
@@ -84,6 +75,7 @@ private:
     bool mProlog = true; // nothing but a byte-order mark read yet
     bool mRootSeen = false;
     bool mPendingEnd = false;
+    bool mSourceFailed = false;
     uint64_t mLine = 1;
     std::string mError;
 

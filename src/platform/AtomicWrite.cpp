@@ -1,8 +1,10 @@
 #include "platform/AtomicWrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "platform/TReplaceFile.h"
 
 namespace kf {
 
@@ -13,23 +15,15 @@ bool WriteFileAtomically(const QString &path, const QByteArray &bytes, QString &
         error = QStringLiteral("cannot create the folder \"%1\"").arg(folder);
         return false;
     }
-    QSaveFile file(path);
-    // Unbuffered, so that a short write (disk full, file size limit) shows in write()'s count:
-    // through the buffer, Qt 6.4 lets commit() succeed on a truncated file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        error = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
+    TReplaceFile file;
+    std::string cause;
+    if (file.Open(QFile::encodeName(path).toStdString(), cause)) {
+        file.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        if (file.Commit(cause))
+            return true;
     }
-    if (file.write(bytes) != bytes.size()) {
-        error = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("cannot write \"%1\": %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    error = QStringLiteral("cannot write \"%1\": %2").arg(path, QString::fromLocal8Bit(cause));
+    return false;
 }
 
 } // namespace kf

@@ -44,11 +44,11 @@ QString Count(const TSummaryCounts &row)
 
 } // namespace
 
-QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context)
+void WriteFilesCSV(const TFileRows &rows, const TReportContext &context, TReportSink &lines)
 {
     const QString sep = context.Separator();
     const auto &shown = context.filesColumns;
-    QStringList lines = Heading("File and Folders List for ", context, sep);
+    lines << Heading("File and Folders List for ", context, sep);
     QStringList titles;
     for (int c = 0; c < kFilesColumnCount; ++c)
         if (shown[c])
@@ -80,15 +80,13 @@ QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context)
         if (shown[c])
             totals << totalTexts[c];
     lines << CsvLine(totals, sep);
-    return lines;
 }
 
-QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &context)
+void WriteSummaryCSV(const TSummaryRows &rows, const TReportContext &context, TReportSink &lines)
 {
     const QString sep = context.Separator();
-    QStringList lines;
     auto start = [&](const char *title, const QStringList &titles) {
-        lines = Heading(title, context, sep);
+        lines << Heading(title, context, sep);
         lines << CsvLine(titles, sep);
     };
     auto row = [&](QStringList fields, const TSummaryCounts &counts) {
@@ -160,19 +158,18 @@ QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &cont
             },
         },
         rows);
-    return lines;
 }
 
 bool ExportFilesCSV(const TFileRows &rows, const TReportContext &context, const QString &fileName,
                     QString *error)
 {
-    return WriteReportFile(fileName, FilesCSVLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteFilesCSV(rows, context, out); });
 }
 
 bool ExportSummaryCSV(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
                       QString *error)
 {
-    return WriteReportFile(fileName, SummaryCSVLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteSummaryCSV(rows, context, out); });
 }
 
 } // namespace kf

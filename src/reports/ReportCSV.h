@@ -7,14 +7,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/ReportFile.h"
 #include "reports/TReportContext.h"
 #include "reports/TSummaryRows.h"
 
 namespace kf {
 
-// The document's lines (records; a quoted field may hold a line break of its own).
-[[nodiscard]] QStringList FilesCSVLines(const TFileRows &rows, const TReportContext &context);
-[[nodiscard]] QStringList SummaryCSVLines(const TSummaryRows &rows, const TReportContext &context);
+// The document's lines (records; a quoted field may hold a line break of its own), one at a
+// time into `out`.
+void WriteFilesCSV(const TFileRows &rows, const TReportContext &context, TReportSink &out);
+void WriteSummaryCSV(const TSummaryRows &rows, const TReportContext &context, TReportSink &out);
 
 [[nodiscard]] bool ExportFilesCSV(const TFileRows &rows, const TReportContext &context,
                                   const QString &fileName, QString *error = nullptr);

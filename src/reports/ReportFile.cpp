@@ -1,11 +1,47 @@
 #include "reports/ReportFile.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <QSaveFile>
+#include <QFile>
 
 namespace kf {
+
+namespace {
+QString Failure(const QString &fileName, const std::string &cause)
+{
+    return QStringLiteral("Cannot write the report \"%1\": %2").arg(fileName, QString::fromLocal8Bit(cause));
+}
+} // namespace
+
+bool TReportFile::Open(const QString &fileName, QString *error)
+{
+    mFileName = fileName;
+    std::string cause;
+    if (fileName.isEmpty()) {
+        cause = "no file name given";
+    } else if (mFile.Open(QFile::encodeName(fileName).toStdString(), cause)) {
+        mFile.Write("\xEF\xBB\xBF");
+        return true;
+    }
+    if (error)
+        *error = Failure(fileName, cause);
+    return false;
+}
+
+void TReportFile::Line(const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    mFile.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    mFile.Write("\r\n");
+}
+
+bool TReportFile::Commit(QString *error)
+{
+    std::string cause;
+    if (mFile.Commit(cause))
+        return true;
+    if (error)
+        *error = Failure(mFileName, cause);
+    return false;
+}
 
 QByteArray ReportBytes(const QStringList &lines)
 {
@@ -17,34 +53,34 @@ QByteArray ReportBytes(const QStringList &lines)
     return bytes;
 }
 
+bool WriteReport(const QString &fileName, QString *error, const std::function<void(TReportSink &)> &write)
+{
+    TReportFile file;
+    if (!file.Open(fileName, error))
+        return false;
+    write(file);
+    return file.Commit(error);
+}
+
 bool WriteReportFile(const QString &fileName, const QByteArray &bytes, QString *error)
 {
-    auto fail = [&](const QString &reason) {
-        if (error)
-            *error = QStringLiteral("Cannot write the report \"%1\": %2").arg(fileName, reason);
-        return false;
-    };
+    TReplaceFile file;
+    std::string cause;
     if (fileName.isEmpty())
-        return fail(QStringLiteral("no file name given"));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        // Qt may report a failed buffered write as an unknown error; the system's reason is
-        // the one worth showing.
-        const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : file.errorString();
-        file.cancelWriting();
-        return fail(reason);
+        cause = "no file name given";
+    else if (file.Open(QFile::encodeName(fileName).toStdString(), cause)) {
+        file.Write(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        if (file.Commit(cause))
+            return true;
     }
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    if (error)
+        *error = Failure(fileName, cause);
+    return false;
 }
 
 bool WriteReportFile(const QString &fileName, const QStringList &lines, QString *error)
 {
-    return WriteReportFile(fileName, ReportBytes(lines), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { out << lines; });
 }
 
 } // namespace kf

@@ -83,7 +83,7 @@ constexpr FilesColumn kAllFoldColumns[kAllFoldColumnCount] = {
 };
 
 void AllFoldSection(const std::vector<const TAllFoldInfo *> &rows, const TReportContext &context,
-                    QStringList &lines)
+                    TReportSink &lines)
 {
     const auto &shown = context.allFoldColumns;
     QString header = kTableOpen + kSummaryHeaderRow;
@@ -167,9 +167,9 @@ QString HeaderRow(std::initializer_list<const char *> plain, std::initializer_li
 
 } // namespace
 
-QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
+void WriteFilesHTML(const TFileRows &rows, const TReportContext &context, TReportSink &lines)
 {
-    QStringList lines = Head(true, context);
+    lines << Head(true, context);
     lines << QStringLiteral("<h5 align=\"left\">Report for Files and Folders of ") + Text(context.sPath) +
                  QStringLiteral("</h5>");
     const auto &shown = context.filesColumns;
@@ -217,12 +217,11 @@ QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context)
     }
     lines << totals + QStringLiteral("</TR>") + kTableClose;
     lines << kEnd;
-    return lines;
 }
 
-QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &context)
+void WriteSummaryHTML(const TSummaryRows &rows, const TReportContext &context, TReportSink &lines)
 {
-    QStringList lines = Head(false, context);
+    lines << Head(false, context);
     auto section = [&](const char *title) {
         lines << QStringLiteral("<h5 align=\"left\">") + QLatin1String(title) + Text(context.sPath) +
                      QStringLiteral("</h5>");
@@ -286,19 +285,18 @@ QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &con
     if (KindOfRows(rows) != TReportKind::AllFileFold)
         lines << kTableClose;
     lines << kEnd;
-    return lines;
 }
 
 bool ExportFilesHTML(const TFileRows &rows, const TReportContext &context, const QString &fileName,
                      QString *error)
 {
-    return WriteReportFile(fileName, FilesHTMLLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteFilesHTML(rows, context, out); });
 }
 
 bool ExportSummaryHTML(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
                        QString *error)
 {
-    return WriteReportFile(fileName, SummaryHTMLLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteSummaryHTML(rows, context, out); });
 }
 
 } // namespace kf

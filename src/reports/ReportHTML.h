@@ -5,15 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/ReportFile.h"
 #include "reports/TReportContext.h"
 #include "reports/TSummaryRows.h"
 
 namespace kf {
 
-// The document's lines (without line ends) for the folder contents list, shown columns only.
-[[nodiscard]] QStringList FilesHTMLLines(const TFileRows &rows, const TReportContext &context);
+// The document's lines (without line ends), one at a time into `out`, for the folder contents
+// list, shown columns only.
+void WriteFilesHTML(const TFileRows &rows, const TReportContext &context, TReportSink &out);
 // The document's lines for one summary page; the rows' kind picks the section.
-[[nodiscard]] QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &context);
+void WriteSummaryHTML(const TSummaryRows &rows, const TReportContext &context, TReportSink &out);
 
 // Build the document and write it as ReportFile says; false (and the reason) when not written.
 [[nodiscard]] bool ExportFilesHTML(const TFileRows &rows, const TReportContext &context,

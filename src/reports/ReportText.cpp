@@ -138,8 +138,23 @@ QString HtmlEscape(QStringView text)
     return XmlEscape(text);
 }
 
+bool IsFormulaLike(const QString &field)
+{
+    if (field.isEmpty())
+        return false;
+    const char16_t c = field.front().unicode();
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
 QString CsvField(const QString &field, const QString &separator)
 {
+    // A spreadsheet reads a cell that starts like a formula as one: such a field starts with
+    // an apostrophe instead, which makes the cell text, and is always quoted.
+    if (IsFormulaLike(field)) {
+        QString out = QLatin1Char('\'') + field;
+        out.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        return QLatin1Char('"') + out + QLatin1Char('"');
+    }
     bool quote = false;
     for (const QChar ch : field) {
         if (ch == QLatin1Char('"') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n') ||

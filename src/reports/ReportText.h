@@ -44,8 +44,12 @@ struct TReportContext;
 // Text for HTML content and attribute values: the same escaping, so a name shows as text.
 [[nodiscard]] QString HtmlEscape(QStringView text);
 
+// Whether a spreadsheet would take a cell of this text for a formula: it starts with "=",
+// "+", "-", "@", a tab or a carriage return.
+[[nodiscard]] bool IsFormulaLike(const QString &field);
 // One CSV field: quoted (RFC 4180, inner quotes doubled) when it holds a character of the
-// separator, a double quote, CR or LF; written unchanged otherwise.
+// separator, a double quote, CR or LF; written unchanged otherwise. A formula-like field gets
+// a leading apostrophe and is quoted, so that a spreadsheet shows it as text.
 [[nodiscard]] QString CsvField(const QString &field, const QString &separator);
 // The fields as CsvField writes them, joined by the separator.
 [[nodiscard]] QString CsvLine(const QStringList &fields, const QString &separator);

@@ -23,7 +23,7 @@ QStringList Start(const TReportContext &context, const char *section)
             Element("Date", ShortDateText(context.now)), QStringLiteral("<%1>").arg(QLatin1String(section))};
 }
 
-void Finish(QStringList &lines, const char *section)
+void Finish(TReportSink &lines, const char *section)
 {
     lines << QStringLiteral("</%1>").arg(QLatin1String(section)) << QStringLiteral("</MainSec>");
 }
@@ -51,9 +51,9 @@ constexpr const char *kAllFoldElements[kAllFoldColumnCount] = {
 
 } // namespace
 
-QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context)
+void WriteFilesXML(const TFileRows &rows, const TReportContext &context, TReportSink &lines)
 {
-    QStringList lines = Start(context, "Details");
+    lines << Start(context, "Details");
     for (const TFoldInfo *r : rows) {
         QString children;
         for (int c = 0; c < kFilesColumnCount; ++c)
@@ -62,16 +62,14 @@ QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context)
         lines << RowLine("Detail", children);
     }
     Finish(lines, "Details");
-    return lines;
 }
 
-QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &context)
+void WriteSummaryXML(const TSummaryRows &rows, const TReportContext &context, TReportSink &lines)
 {
-    QStringList lines;
     const char *section = "";
     auto simple = [&](const char *sectionName, const char *rowName, const auto &list, auto key) {
         section = sectionName;
-        lines = Start(context, section);
+        lines << Start(context, section);
         for (const auto *r : list)
             lines << RowLine(rowName, key(*r) + Counts(*r, context));
     };
@@ -79,7 +77,7 @@ QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &cont
         Overloaded{
             [&](const std::vector<const TExtInfo *> &list) {
                 section = "FileTypes";
-                lines = Start(context, section);
+                lines << Start(context, section);
                 for (const TExtInfo *r : list) {
                     const QString name = r->sType.trimmed().isEmpty() ? QStringLiteral("No Type") : r->sType;
                     lines << RowLine("FileType",
@@ -112,7 +110,7 @@ QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &cont
             },
             [&](const std::vector<const TAllFoldInfo *> &list) {
                 section = "AllFoldSub";
-                lines = Start(context, section);
+                lines << Start(context, section);
                 for (const TAllFoldInfo *r : list) {
                     QString children;
                     for (int c = 0; c < kAllFoldColumnCount; ++c)
@@ -124,19 +122,18 @@ QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &cont
         },
         rows);
     Finish(lines, section);
-    return lines;
 }
 
 bool ExportFilesXML(const TFileRows &rows, const TReportContext &context, const QString &fileName,
                     QString *error)
 {
-    return WriteReportFile(fileName, FilesXMLLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteFilesXML(rows, context, out); });
 }
 
 bool ExportSummaryXML(const TSummaryRows &rows, const TReportContext &context, const QString &fileName,
                       QString *error)
 {
-    return WriteReportFile(fileName, SummaryXMLLines(rows, context), error);
+    return WriteReport(fileName, error, [&](TReportSink &out) { WriteSummaryXML(rows, context, out); });
 }
 
 } // namespace kf

@@ -6,13 +6,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/ReportFile.h"
 #include "reports/TReportContext.h"
 #include "reports/TSummaryRows.h"
 
 namespace kf {
 
-[[nodiscard]] QStringList FilesXMLLines(const TFileRows &rows, const TReportContext &context);
-[[nodiscard]] QStringList SummaryXMLLines(const TSummaryRows &rows, const TReportContext &context);
+// The document's lines, one at a time into `out`.
+void WriteFilesXML(const TFileRows &rows, const TReportContext &context, TReportSink &out);
+void WriteSummaryXML(const TSummaryRows &rows, const TReportContext &context, TReportSink &out);
 
 [[nodiscard]] bool ExportFilesXML(const TFileRows &rows, const TReportContext &context,
                                   const QString &fileName, QString *error = nullptr);

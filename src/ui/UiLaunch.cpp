@@ -10,6 +10,7 @@
 #include "app/ProgramArgs.h"
 #include "common/TOptions.h"
 #include "common/TStartUp.h"
+#include "common/TerminalText.h"
 #include "platform/DisplayAvailable.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/TMainShots.h"
@@ -17,7 +18,8 @@
 
 namespace kf::ui {
 
-bool StartOrSayWhy(TStartUp &start) {
+bool StartOrSayWhy(TStartUp &start)
+{
     const TStartUpResult started = start.Run();
     if (!started.bOk) {
         QMessageBox box(QMessageBox::NoIcon, started.sCaption, started.sMessage, QMessageBox::Ok);
@@ -30,10 +32,12 @@ bool StartOrSayWhy(TStartUp &start) {
     return true;
 }
 
-int RunWindow(int argc, char **argv, const TProgramArgs &given) {
+int RunWindow(int argc, char **argv, const TProgramArgs &given)
+{
     TProgramArgs args = given;
     TStartUpPlaces places;
-    if (!TakeSettingsOption(args, places, std::cerr))
+    TTerminalStream err(std::cerr);
+    if (!TakeSettingsOption(args, places, err))
         return kExitUsage;
     const bool shots = !args.empty() && args[0] == "--screenshots";
     if (shots && !DisplayAvailable())
@@ -57,7 +61,7 @@ int RunWindow(int argc, char **argv, const TProgramArgs &given) {
     const auto saveSettings = qScopeGuard([&start, shots] {
         QString error;
         if (!shots && !start.SaveSettings(error)) {
-            std::cerr << "kestrafold: " << error.toStdString() << "\n";
+            std::cerr << "kestrafold: " << TerminalText(error.toStdString()) << "\n";
             QMessageBox::warning(nullptr, QStringLiteral("Error"), error);
         }
     });

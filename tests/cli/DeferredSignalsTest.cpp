@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "cli/TDeferredSignals.h"
+#include "platform/TReplaceFile.h"
 #include "support/TempTree.h"
 
 using namespace kf;
@@ -54,6 +55,24 @@ TEST(DeferredSignals, ASecondInterruptStopsAtOnce)
         },
         testing::KilledBySignal(SIGINT), "");
     EXPECT_FALSE(Exists(after));
+}
+
+TEST(DeferredSignals, ASecondInterruptLeavesNoTemporaryBehind)
+{
+    kf::test::TempTree t;
+    EXPECT_EXIT(
+        {
+            TReplaceFile file; // as a save has it while the document is packed
+            std::string error;
+            if (!file.Open(t.Path("target.mxf"), error))
+                std::exit(3);
+            cli::TDeferredSignals whole("the test file");
+            std::raise(SIGINT);
+            std::raise(SIGINT);
+            std::exit(0);
+        },
+        testing::KilledBySignal(SIGINT), "");
+    EXPECT_EQ(kf::test::Shell("ls -A '" + t.Root() + "'"), "");
 }
 
 TEST(DeferredSignals, AnIgnoredSignalStaysIgnored)

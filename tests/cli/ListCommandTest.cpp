@@ -8,6 +8,7 @@
 
 #include "cli/CliCommands.h"
 #include "support/TempTree.h"
+#include "support/ZipFixture.h"
 
 using namespace kf;
 
@@ -259,4 +260,22 @@ TEST(ListCommand, SavedAnalysisListsAsTheFolderDid)
     const CliRun bad = RunCli({"list", t.Path("a.txt"), "--filter", "ALLFILES"});
     EXPECT_EQ(bad.code, cli::kExitFailed);
     EXPECT_FALSE(bad.err.empty());
+}
+
+// Sizes no file system holds are not values: loaded as 0 with a note, and every line keeps
+// its three fields, however large the sizes that are allowed.
+TEST(ListCommand, SavedSizesBeyondAnyFileSystemLoadAsNothing)
+{
+    kf::test::TempTree t;
+    const std::string head = "<Root><Drive>/data/</Drive>";
+    kf::test::MakeZip(t.Path("big.mxf"),
+                      {{"big.xml", head + "<File Name=\"huge\" Type=\"t\"/><Size File=\"1e308\" Alloc=\"0\"/>"
+                                          "<File Name=\"nan\" Type=\"t\"/><Size File=\"nan\" Alloc=\"inf\"/>"
+                                          "<File Name=\"largest\" Type=\"t\"/>"
+                                          "<Size File=\"9223372036854775807\" Alloc=\"0\"/></Root>"}});
+    const CliRun r = RunCli({"list", t.Path("big.mxf"), "--filter", "ALLFILES"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("3 value(s)"), std::string::npos) << r.err;
+    EXPECT_EQ(PathsAndSizes(r.out), (std::multiset<std::string>{"/data/huge\t0", "/data/nan\t0",
+                                                                "/data/largest\t9223372036854775808"}));
 }

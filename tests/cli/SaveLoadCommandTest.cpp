@@ -63,7 +63,7 @@ TEST(SaveLoadCommand, BadArgumentsAndFiles)
         {{"load", t.Path("text.mxf")},
          cli::kExitFailed,
          "cannot load \"" + t.Path("text.mxf") + "\": not a saved analysis"},
-        {{"load", t.Root()}, cli::kExitFailed, "not a file"},
+        {{"load", t.Root()}, cli::kExitFailed, "it is a folder"},
         {{"scan", t.Root(), "--save"}, cli::kExitUsage, "--save needs a value"},
         {{"scan", t.Root(), "--save", t.Path("no/such/folder.mxf")}, cli::kExitFailed, "cannot save"},
         {{"scan", t.Path("empty"), "--save", t.Path("e.mxf")}, cli::kExitFailed, "nothing to save"},

@@ -127,6 +127,17 @@ const std::string kExample = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                              "</Folder>\r\n"
                              "</Root>\r\n";
 
+std::string DeepDocument(int depth)
+{
+    std::string doc = "<Root><Drive>/deep/</Drive>";
+    for (int i = 0; i < depth; ++i)
+        doc += "<Folder Name=\"d\" Type=\"File Folder\"><Attr>16</Attr>";
+    doc += "<File Name=\"leaf.txt\" Type=\"t\"/><Size File=\"1\" Alloc=\"4096\"/>";
+    for (int i = 0; i < depth; ++i)
+        doc += "</Folder>";
+    return doc + "</Root>";
+}
+
 double DayOf(const char *text)
 {
     double day = 0;
@@ -317,6 +328,43 @@ TEST(AnalysisFile, BadFilesGiveAClearErrorAndChangeNothing)
         const char *message; // part of the error, or of the note on a clean load
     };
     const std::string bomb = "<Root>" + std::string(50u << 20, ' ') + "</Root>";
+    // Archives damaged after they were made: the same bytes with a wrong checksum, with a
+    // byte of the document changed (stored, so the change reaches the text), and with two
+    // entries of one name.
+    auto archive = [&](const std::vector<kf::test::ZipEntry> &entries, int level) {
+        MakeZip(valid.Path("tmp.mxf"), entries, level);
+        return ReadFileBytes(valid.Path("tmp.mxf"));
+    };
+    auto replaceAll = [](std::string bytes, const std::string &from, const std::string &to) {
+        for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at + to.size()))
+            bytes.replace(at, from.size(), to);
+        return bytes;
+    };
+    std::string badCrc = archive({{"x.xml", good}}, 6);
+    if (!(badCrc[6] & 8))                           // no data descriptor: the local header
+        badCrc[14] ^= 0x55;                         // holds the checksum too
+    badCrc[badCrc.find("PK\x01\x02") + 16] ^= 0x55; // central directory
+    const std::string damagedText = replaceAll(archive({{"x.xml", good}}, 0), "<File",
+                                               "<Fi\x01"
+                                               "e");
+    const std::string twoAlike = replaceAll(archive({{"x.xml", good}, {"y.xml", good}}, 6), "y.xml", "x.xml");
+    // Records in fewer bytes than real ones take, and nesting deeper than a path can reach.
+    std::string tinyRecords = head;
+    uint32_t name = 1;
+    for (int i = 0; i < 300000; ++i) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", name = name * 1664525u + 1013904223u);
+        tinyRecords += "<File Name=\"" + std::string(hex) + "\"/>";
+    }
+    std::string paddedRecords = head; // as many bytes as real records, but packed far tighter
+    for (int i = 0; i < 300000; ++i)
+        paddedRecords += "<File Name=\"a\"/>" + std::string(26, ' ');
+    std::string manyAttributes = head + "<File";
+    for (int i = 0; i < 100000; ++i)
+        manyAttributes += " a" + std::to_string(i) + "=\"\"";
+    std::string blankComments = head;
+    for (int i = 0; i < 200000; ++i)
+        blankComments += "<!----> ";
     const std::vector<Case> cases = {
         {"not a zip", {}, "just some text\n", Fails, "not a saved analysis"},
         {"empty file", {}, "", Fails, "not a saved analysis"},
@@ -370,6 +418,56 @@ TEST(AnalysisFile, BadFilesGiveAClearErrorAndChangeNothing)
          "",
          LoadsClean,
          "4 value(s)"},
+        {"sizes no file system holds, days beyond any calendar",
+         {{"x.xml", head + "<File Name=\"n\" Type=\"t\"/><LAD Low=\"1e300\"/><LMD Low=\"-1e9\"/>"
+                           "<Size File=\"1e308\" Alloc=\"9.3e18\"/></Root>"}},
+         "",
+         LoadsClean,
+         "4 value(s)"},
+        {"a NameEnc that is not base64",
+         {{"x.xml", head + "<File Name=\"readable\" NameEnc=\"@@\" Type=\"t\"/></Root>"}},
+         "",
+         LoadsClean,
+         "1 name(s) in"},
+        {"a checksum that does not match",
+         {},
+         badCrc,
+         Fails,
+         "checksum (CRC) of its document does not match"},
+        {"a changed byte in the document", {}, damagedText, Fails, "checksum (CRC)"},
+        {"two entries alike", {}, twoAlike, Fails, "names two entries alike"},
+        {"entity declarations",
+         {{"x.xml",
+           "<?xml version=\"1.0\"?><!DOCTYPE Root [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;\">"
+           "<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Root>&b;&e;</Root>"}},
+         "",
+         Fails,
+         "document type declaration"},
+        {"nesting deeper than a path can reach",
+         {{"x.xml", DeepDocument(200000)}},
+         "",
+         Fails,
+         "nested more than 16384 deep"},
+        {"records in a few bytes each",
+         {{"x.xml", tinyRecords + "</Root>"}},
+         "",
+         Fails,
+         "more than real records can fill (a record bomb?)"},
+        {"records packed tighter than real ones pack",
+         {{"x.xml", paddedRecords + "</Root>"}},
+         "",
+         Fails,
+         "more than real records can be packed into (a record bomb?)"},
+        {"a tag with a hundred thousand attributes",
+         {{"x.xml", manyAttributes + "/></Root>"}},
+         "",
+         Fails,
+         "more than 64 attributes"},
+        {"blank runs between two hundred thousand comments",
+         {{"x.xml", blankComments + "</Root>"}},
+         "",
+         LoadsClean,
+         ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -512,16 +610,10 @@ TEST(AnalysisFile, SaveThroughALinkReplacesTheFileItNames)
 
 TEST(AnalysisFile, DeepTreesLoadAndSaveWithoutRecursion)
 {
-    constexpr int kDepth = 100000;
-    std::string doc = "<Root><Drive>/deep/</Drive>";
-    for (int i = 0; i < kDepth; ++i)
-        doc += "<Folder Name=\"d\" Type=\"File Folder\"><Attr>16</Attr>";
-    doc += "<File Name=\"leaf.txt\" Type=\"t\"/><Size File=\"1\" Alloc=\"4096\"/>";
-    for (int i = 0; i < kDepth; ++i)
-        doc += "</Folder>";
-    doc += "</Root>";
+    // Far deeper than a path can reach, yet within the limit.
+    constexpr int kDepth = 16000;
     TempTree t;
-    MakeZip(t.Path("deep.mxf"), {{"deep.xml", doc}});
+    MakeZip(t.Path("deep.mxf"), {{"deep.xml", DeepDocument(kDepth)}});
     TKestrafold engine;
     std::string message;
     ASSERT_EQ(engine.LoadFromFile(t.Path("deep.mxf"), message), TLoadResult::Loaded) << message;
@@ -552,4 +644,27 @@ TEST(AnalysisFile, AStoppedLoadLeavesNoAnalysis)
     EXPECT_EQ(loading.LoadFromFile(t.Path("s.mxf"), message), TLoadResult::Stopped);
     EXPECT_TRUE(loading.FoldList.empty());
     EXPECT_EQ(loading.sSavePath, "");
+}
+
+TEST(AnalysisFile, ALoadThatWouldNotFitInMemoryIsRefused)
+{
+    std::string doc = "<Root><Drive>/data/</Drive>";
+    for (int i = 0; i < 5000; ++i)
+        doc += "<File Name=\"f" + std::to_string(i) +
+               ".txt\" Type=\"t\"/><Attr>32</Attr><LAD Low=\"2024-01-01T00:00:00.000\"/>"
+               "<LMD Low=\"2024-01-01T00:00:00.000\"/><CreaD Low=\"2024-01-01T00:00:00.000\"/>"
+               "<Size File=\"5\" Alloc=\"4096\"/><Owner Name=\"\" Domain=\"\"/>\r\n";
+    doc += "</Root>";
+    TempTree t;
+    MakeZip(t.Path("x.mxf"), {{"x.xml", doc}});
+    const TLoadLimits saved = LoadLimits();
+    LoadLimits().memoryAvailable = 64 << 10;
+    TKestrafold engine;
+    std::string message;
+    const TLoadResult result = engine.LoadFromFile(t.Path("x.mxf"), message);
+    LoadLimits() = saved;
+    EXPECT_EQ(result, TLoadResult::Failed);
+    EXPECT_NE(message.find("needs more memory than there is available"), std::string::npos) << message;
+    EXPECT_TRUE(engine.FoldList.empty());
+    EXPECT_EQ(engine.LoadFromFile(t.Path("x.mxf"), message), TLoadResult::Loaded) << message;
 }

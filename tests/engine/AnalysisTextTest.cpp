@@ -172,8 +172,8 @@ TEST(XmlPullReader, RefusesWhatIsNotWellFormed)
         {"<a>&#1;</a>", "character reference"},
         {"<a>\x01</a>", "control character"},
         {"<a>\xff</a>", "not UTF-8"},
-        {"<a>\xc0\xaf</a>", "not UTF-8"},                 // an overlong "/"
-        {"<a>\xe2\x82</a>", "not UTF-8"},                 // a sequence cut short
+        {"<a>\xc0\xaf</a>", "not UTF-8"},                          // an overlong "/"
+        {"<a>\xe2\x82</a>", "not UTF-8"},                          // a sequence cut short
         {"<a>\xef\xbf\xbe</a>", "a character XML does not allow"}, // U+FFFE
         {"<a x=\"\xef\xbf\xbe\"/>", "error"},
         {"<a\xed\xa0\x80/>", "error"}, // a surrogate in a name
@@ -193,4 +193,30 @@ TEST(XmlPullReader, RefusesWhatIsNotWellFormed)
     // A tag that never ends cannot take the memory.
     const std::string endless = "<a x=\"" + std::string(TXmlPullReader::kMaxToken + (2 << 20), 'y');
     EXPECT_NE(ReadAll(endless, 1 << 20).find("longer than"), std::string::npos);
+}
+
+// Shapes of document whose cost once followed the input: the stack for each run of blanks
+// between markup, and the time for each attribute or each piece of a long tag.
+TEST(XmlPullReader, CostsStayLinearWhateverTheShape)
+{
+    std::string comments = "<a>";
+    for (int i = 0; i < 200000; ++i)
+        comments += "<!----> ";
+    comments += "<b/>\n<?pi?>\n</a>";
+    EXPECT_EQ(ReadAll(comments, 1 << 16), "<a><b></b></a>");
+
+    std::string attributes = "<a";
+    for (int i = 0; i < 1200000; ++i)
+        attributes += " a" + std::to_string(i) + "=\"\"";
+    attributes += "/>";
+    EXPECT_NE(ReadAll(attributes, 1 << 16).find("more than 64 attributes"), std::string::npos);
+
+    std::string fourteen = "<Filters";
+    for (int i = 0; i < 14; ++i)
+        fourteen += " f" + std::to_string(i) + "=\"1\"";
+    EXPECT_EQ(ReadAll(fourteen + "/>", 5).rfind("<Filters f0=[1]", 0), 0u);
+
+    // A long value: pieces of a few kilobytes, a value made of bare "&".
+    const std::string amps(8u << 20, '&');
+    EXPECT_EQ(ReadAll("<a v=\"" + amps + "\"/>", 4096), "<a v=[" + amps + "]></a>");
 }

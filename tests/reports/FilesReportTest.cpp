@@ -282,3 +282,35 @@ TEST_F(FilesReport, EmptyListKeepsHeadingsAndTotals)
 }
 
 } // namespace
+
+// Names that a spreadsheet would run as formulas come back from the CSV report, read by
+// Python's csv, as text: each behind the apostrophe that keeps a spreadsheet from running it.
+TEST(FilesReportFormulas, FormulaLikeNamesReadBackAsText)
+{
+    const std::vector<std::string> names = {"=cmd|' -C calc'!A0.txt", "+1+1.txt",   "-2+3.txt",
+                                            "@SUM(1,2).txt",          "\t=tab.txt", "\r=cr.txt",
+                                            "plain=name.txt"};
+    TempTree tree;
+    for (const std::string &name : names)
+        tree.File(name, 1);
+    TKestrafold engine;
+    ASSERT_TRUE(engine.Analyze(tree.Root()));
+    TReportContext context;
+    const TFileRows rows = ReadContentsRows(engine.FoldList, &context.iTotSize);
+    context.sPath = tree.Root();
+    context.now = QDateTime(QDate(2026, 12, 12), QTime(15, 7, 45));
+    const std::string file = tree.Path("report.csv");
+    ASSERT_TRUE(ExportFilesCSV(rows, context, QString::fromStdString(file)));
+    const auto records = CsvRows(ParseReport("csv", file));
+    ASSERT_EQ(records.size(), 8 + rows.size() + 1);
+    QStringList got;
+    for (size_t i = 0; i < rows.size(); ++i)
+        got << records[8 + i].value(0);
+    got.sort();
+    QStringList want;
+    for (const std::string &name : names)
+        want << (name.rfind("plain", 0) == 0 ? QString() : QStringLiteral("'")) +
+                    QString::fromStdString(name);
+    want.sort();
+    EXPECT_EQ(got, want);
+}

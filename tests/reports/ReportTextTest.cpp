@@ -95,6 +95,15 @@ TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded)
         {"a:b", "::", "\"a:b\""},
         {"", ",", ""},
         {" lead and trail ", ",", " lead and trail "},
+        // Cells a spreadsheet would take for formulas start with an apostrophe, quoted.
+        {"=1+2", ",", "\"'=1+2\""},
+        {"+SUM(A1)", ";", "\"'+SUM(A1)\""},
+        {"-2+3", ",", "\"'-2+3\""},
+        {"@cmd", ",", "\"'@cmd\""},
+        {"\t=x", ",", "\"'\t=x\""},
+        {"\r=x", ",", "\"'\r=x\""},
+        {"=a,\"b\"", ",", "\"'=a,\"\"b\"\"\""},
+        {"a=b-c", ",", "a=b-c"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CsvField(QString::fromUtf8(c.field), QString::fromUtf8(c.separator)).toStdString(),
