@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -56,6 +57,13 @@ TfrmFoldBrow::TfrmFoldBrow(QWidget *parent, Mode mode) : QDialog(parent), mMode(
     if (mode == Mode::Start)
         cbPath->addItems(HistoryPaths());
     cbPath->setCurrentIndex(-1);
+    // The recent paths are offered in a list under the box, never written into it: with the
+    // combo box's own inline completion, typing "/" and Enter would analyse the last folder
+    // used instead of the root that was typed.
+    auto *completer = new QCompleter(cbPath->model(), cbPath);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    cbPath->setCompleter(completer);
 
     auto *btStart =
         new QPushButton(mode == Mode::Pick ? QStringLiteral("OK") : QStringLiteral("Start Search"), this);
