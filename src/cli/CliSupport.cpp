@@ -262,15 +262,20 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
                   int top, std::ostream &out)
 {
     const TFolderInfo totals = ReadSize(engine.FoldList);
+    const TReadCounts counts = engine.ReadCounts();
     auto size = [&](double v) { return SizeText(unit, QStringLiteral("##########0"), QStringLiteral("2"), v).toStdString(); };
-    out << "Analysed path:      " << engine.sDrive << "\n"
+    out << "Analysed path:      " << engine.sDrive << (counts.stopped ? " (partial)" : "") << "\n"
         << "Files:              " << totals.cFiles << "\n"
         << "Folders:            " << totals.cFolders << "\n"
         << "Size:               " << size(totals.cFoldSize) << "\n"
         << "Size on disk:       " << size(totals.cASize) << "\n"
         << "Cluster size:       " << engine.iClustSize << " bytes\n"
-        << "Unreadable folders: " << engine.Progress().cUnreadable.load() << "\n"
-        << "Elapsed:            " << std::fixed << std::setprecision(3) << elapsed.count() << " s\n";
+        << "Unreadable folders: " << counts.unreadable << "\n";
+    if (counts.stopped)
+        out << "Not read (stopped): " << counts.stopped << " folder(s); the analysis is partial\n";
+    if (counts.notEntered)
+        out << "Not entered:        " << counts.notEntered << " folder(s) on virtual file systems\n";
+    out << "Elapsed:            " << std::fixed << std::setprecision(3) << elapsed.count() << " s\n";
     std::vector<const TExtInfo *> rows;
     for (const auto &r : engine.ExtList)
         rows.push_back(r.get());

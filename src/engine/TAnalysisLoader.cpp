@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "engine/AnalysisText.h"
 #include "engine/TAnalysisFile.h"
 #include "engine/TKestrafold.h"
+#include "engine/TRecordBuilder.h"
 #include "engine/TTypeTable.h"
 #include "engine/TXmlPullReader.h"
 #include "platform/ShellTypes.h"
@@ -94,9 +96,11 @@ private:
     double Day(std::string_view text);
     double Size(std::string_view text);
     void Filters();
+    void ReadState(TFoldInfo *folder);
 
     TKestrafold &e;
     TXmlPullReader &r;
+    std::optional<TRecordBuilder> mBuilder; // made once the analysed path is known
     std::vector<Frame> mFrames;
     // The records of each open level, collected here and copied to the level's list, exactly as
     // long as it needs, when it closes (lists grown slot by slot would waste a third).
@@ -123,11 +127,11 @@ private:
     size_t mTextDepth = 0;
     std::string mText;
     std::string mDriveEnc;
+    std::string mDriveState, mDriveError;
     bool mHaveDrive = false;
     uint64_t mFiles = 0, mFolders = 0;
     std::string mKey;
     std::unordered_map<std::string, uint32_t> mTypes;
-    uint32_t mFolderType = 0;
     std::string mName;
     std::string mLastDayText;
     double mLastDay = 0;
@@ -160,9 +164,12 @@ uint32_t TLoader::FileType(std::string_view ext, std::string_view type)
     mKey.append(ext);
     if (auto it = mTypes.find(mKey); it != mTypes.end())
         return it->second;
-    const int32_t icon = e.sDUShell == QLatin1String("1") ? kOwnFileIcon : IconIndexOfExt(ext);
-    const uint32_t index = TTypeTable::Instance().Intern(
-        QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())), icon);
+    const int32_t icon = e.OwnIcons() ? kOwnFileIcon : IconIndexOfExt(ext);
+    const QString name = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+    // A type the database does not know is spelt from the extension, as a scan spells it: all
+    // of them share one row of the type table.
+    const uint32_t index = name == GenericTypeName(ext) ? TTypeTable::Instance().InternGeneric(icon)
+                                                        : TTypeTable::Instance().Intern(name, icon);
     mTypes.emplace(mKey, index);
     return index;
 }
@@ -224,6 +231,24 @@ void TLoader::Filters()
     e.sCustCriteria = e.sCriteria.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+void TLoader::ReadState(TFoldInfo *folder)
+{
+    // Older files have no such attribute: their folders were read in full.
+    bool found = false;
+    const std::string_view word = r.Attribute("Read", &found);
+    if (!found)
+        return;
+    const auto state = ReadStateOfWord(word);
+    if (!state) {
+        ++badValues;
+        return;
+    }
+    int error = 0;
+    if (const std::string_view text = r.Attribute("Errno", &found); found && !ParseIntText(text, error))
+        ++badValues;
+    folder->SetReadState(*state, error);
+}
+
 bool TLoader::Start()
 {
     const size_t depth = r.Depth();
@@ -254,22 +279,19 @@ bool TLoader::Start()
         // The element decides the kind, whatever the type says.
         TFoldInfo *rec;
         if (name == "Folder") {
-            TFolderRec *folder = e.Arena().NewFolder(mName);
-            folder->SetTypeIndex(mFolderType);
-            rec = folder;
+            rec = mBuilder->NamedFolder(mName, f.parent);
+            ReadState(rec);
             ++mFolders;
         } else {
-            rec = e.Arena().NewFile(mName);
             // A file never takes the folder type: nothing may mistake it for a folder.
+            const std::string_view ext = ExtOfName(mName);
             const std::string_view type = r.Attribute("Type");
-            rec->SetTypeIndex(type == "File Folder"
-                                  ? FileType(rec->sExt(), TypeNameOfExt(rec->sExt()).toStdString())
-                                  : FileType(rec->sExt(), type));
-            if (f.parent)
-                f.parent->SetcFiles(f.parent->cFiles() + 1);
+            rec = mBuilder->NamedFile(mName,
+                                      type == "File Folder" ? FileType(ext, TypeNameOfExt(ext).toStdString())
+                                                            : FileType(ext, type),
+                                      f.parent);
             ++mFiles;
         }
-        rec->PFoldInfo = f.parent;
         Scratch().push_back(rec);
         f.current = rec;
         if ((mFiles + mFolders) % 4096 == 0) {
@@ -313,6 +335,8 @@ bool TLoader::Start()
         mSkipDepth = 0;
         mTextOf = TextOf::Drive;
         mDriveEnc.assign(r.Attribute("Enc"));
+        mDriveState.assign(r.Attribute("Read"));
+        mDriveError.assign(r.Attribute("Errno"));
     } else if (top && name == "CustScan") {
         mSkipDepth = 0;
         mTextOf = TextOf::CustScan;
@@ -360,7 +384,12 @@ bool TLoader::End()
             e.sDrive = drive;
             e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
-            mFolderType = e.FolderTypeIndex();
+            mBuilder.emplace(e);
+            if (const auto state = ReadStateOfWord(mDriveState)) {
+                int error = 0;
+                (void)ParseIntText(mDriveError, error);
+                e.SetRootReadState(*state, error);
+            }
             mHaveDrive = true;
         }
         return true;
@@ -591,6 +620,7 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
         return fail(zl.zip_strerror(z.zip));
 
     uint64_t badValues = 0;
+    const uint64_t overflowsBefore = TTypeTable::Instance().Overflows();
     {
         TEntryPrefetch prefetch(zl, z.file, info.size, entry);
         TXmlPullReader reader(
@@ -610,6 +640,13 @@ TLoadResult TKestrafold::LoadFromFile(const std::string &path, std::string &mess
     if (badValues)
         message = std::to_string(badValues) + " value(s) in \"" + path +
                   "\" could not be read and were set to 0 (dates to 1 January 1900)";
+    if (const uint64_t overflows = TTypeTable::Instance().Overflows() - overflowsBefore) {
+        if (!message.empty())
+            message += "; ";
+        message += std::to_string(overflows) + " type name(s) in \"" + path +
+                   "\" were more than this program keeps apart: those files show their extension's "
+                   "generic name";
+    }
     return TLoadResult::Loaded;
 }
 

@@ -10,10 +10,12 @@
 
 #include "engine/TTypeTable.h"
 #include "platform/OwnerLookup.h"
+#include "platform/ShellTypes.h"
 
 namespace kf {
 
-static_assert(sizeof(TFoldInfo) == 56, "a file record's header is 56 bytes; keep it so");
+static_assert(sizeof(TFoldInfo) == 52, "a file record's header is 52 bytes; keep it so");
+static_assert(sizeof(TFolderRec) <= 104, "a folder record stays small");
 static_assert(TTypeTable::kMaxEntries <= (1u << 23), "mTypeIndex has 23 bits");
 
 namespace {
@@ -128,7 +130,11 @@ std::string_view ExtOfName(std::string_view name)
 
 std::string_view TFoldInfo::sExt() const { return isFolder() ? std::string_view() : ExtOfName(sName()); }
 
-const QString &TFoldInfo::sType() const { return TTypeTable::Instance().At(mTypeIndex).sType; }
+QString TFoldInfo::sType() const
+{
+    const TTypeTable::Entry &type = TTypeTable::Instance().At(mTypeIndex);
+    return type.bGeneric ? GenericTypeName(sExt()) : type.sType;
+}
 
 int32_t TFoldInfo::iIconIndex() const { return TTypeTable::Instance().At(mTypeIndex).iIcon; }
 

@@ -6,7 +6,8 @@
 #include "common/MaskMatch.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
-#include "engine/TScanner.h"
+#include "engine/TFolderWalker.h"
+#include "engine/TRecordBuilder.h"
 #include "engine/TTypeTable.h"
 #include "platform/ShellTypes.h"
 #include "platform/VolumeInfo.h"
@@ -37,28 +38,46 @@ TKestrafold::TKestrafold()
 {
     mArenas.push_back(std::make_unique<TRecordArena>());
     LoadFilters();
+    TakeSettings();
 }
 
 TKestrafold::~TKestrafold() { DeAnalyze(); }
 
 void TKestrafold::LoadFilters()
 {
+    LoadFilters(Options());
+}
+
+void TKestrafold::LoadFilters(const TOptions &options)
+{
     sExFileFilt.clear();
-    for (const QString &mask : SplitList(Options().registry.sExFiles, QStringLiteral("|"), true))
+    for (const QString &mask : SplitList(options.registry.sExFiles, QStringLiteral("|"), true))
         sExFileFilt.push_back(mask.toStdString());
+}
+
+void TKestrafold::TakeSettings()
+{
+    TakeSettings(Options());
+}
+
+void TKestrafold::TakeSettings(const TOptions &options)
+{
+    mExPaths.clear();
+    for (const QString &path : SplitList(options.registry.sExPaths, QStringLiteral("|"), true))
+        if (!path.isEmpty())
+            mExPaths.push_back(path.toStdString());
+    std::sort(mExPaths.begin(), mExPaths.end());
+    mSIcons = options.registry.sSIcons;
 }
 
 void TKestrafold::PrepareScan()
 {
-    mExPaths.clear();
-    for (const QString &path : SplitList(Options().registry.sExPaths, QStringLiteral("|"), true))
-        if (!path.isEmpty())
-            mExPaths.push_back(path.toStdString());
-    std::sort(mExPaths.begin(), mExPaths.end());
     const uint32_t clust = GetClusterSize(sDrive);
     iClustSize = clust ? clust : 4096;
-    sDUShell = Options().registry.sSIcons;
-    mFolderIcon = sDUShell == QLatin1String("1") ? kOwnFolderIcon : FolderIconIndex();
+    sDUShell = mSIcons;
+    mFolderIcon = OwnIcons() ? kOwnFolderIcon : FolderIconIndex();
+    mRootState = TReadState::Complete;
+    mRootError = 0;
 }
 
 bool TKestrafold::Analyze(const std::string &sPath)
@@ -74,64 +93,67 @@ bool TKestrafold::Analyze(const std::string &sPath)
 
 bool TKestrafold::ScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldInfo *parent)
 {
-    TScanner scanner(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
-    scanner.AddRoot(WithTrailingSlash(sPath), &list, parent);
-    scanner.Run();
+    TFolderWalker walker(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
+    walker.AddRoot(WithTrailingSlash(sPath), &list, parent, TFolderWalker::kScan);
+    walker.Run();
     return true;
 }
 
-TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
-                                    const TDirEntry &entry, bool custom)
+TReadCounts TKestrafold::ReadCounts() const
 {
-    if (entry.sName == "." || entry.sName == "..")
-        return nullptr;
-    if (entry.bDirectory) {
-        const std::string path = WithTrailingSlash(sPath) + std::string(entry.sName) + "/";
-        mProgress.SetCurrentPath(path);
-        if (IsExcludedPath(path))
-            return nullptr;
-        TFolderRec *rec = Arena().NewFolder(entry.sName);
-        rec->SetTypeIndex(FolderTypeIndex());
-        TakeEntryState(*rec, entry, iClustSize);
-        rec->iUid = entry.iUid;
-        rec->PFoldInfo = parent;
-        list.push_back(rec);
-        if (custom) {
-            TScanner scanner(*this, [this](const TDirEntry &e) { return CustFilter(e); });
-            scanner.AddRoot(path, &rec->mSubList, rec);
-            scanner.Run();
-        } else {
-            ScanMe(path, rec->mSubList, rec);
+    TReadCounts counts;
+    auto count = [&counts](TReadState state) {
+        if (IsReadError(state))
+            ++counts.unreadable;
+        else if (state == TReadState::Stopped)
+            ++counts.stopped;
+        else if (state == TReadState::NotEntered)
+            ++counts.notEntered;
+    };
+    count(mRootState);
+    for (const TFoldInfo *folder : FoldersNotRead(FoldList))
+        count(folder->ReadState());
+    return counts;
+}
+
+std::vector<const TFoldInfo *> TKestrafold::FoldersNotRead(const TFoldInfo::List &list)
+{
+    std::vector<const TFoldInfo *> found;
+    // Depth first in list order, without recursion: the tree may be deeper than any stack.
+    std::vector<std::pair<const TFoldInfo::List *, size_t>> stack{{&list, 0}};
+    while (!stack.empty()) {
+        auto &[current, pos] = stack.back();
+        if (pos == current->size()) {
+            stack.pop_back();
+            continue;
         }
-        return rec;
+        const TFoldInfo *rec = (*current)[pos++];
+        if (!rec || !rec->isFolder())
+            continue;
+        if (rec->ReadState() != TReadState::Complete)
+            found.push_back(rec);
+        stack.emplace_back(rec->SubList(), 0);
     }
-    if (custom ? !CustFilter(entry) : IsExcludedFile(entry.sName))
-        return nullptr;
-    TFoldInfo *rec = Arena().NewFile(entry.sName);
-    TakeEntryState(*rec, entry, iClustSize);
-    rec->iUid = entry.iUid;
-    rec->PFoldInfo = parent;
-    const std::string_view ext = rec->sExt();
-    if (TExtInfo *row = FindExt(ext)) {
-        rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
-        row->Files += 1;
-        row->Size += rec->cSize;
-        row->ASize += rec->cASize();
-    } else {
-        rec->SetTypeIndex(FileTypeIndex(ext));
-        auto row2 = std::make_unique<TExtInfo>();
-        row2->sType = rec->sType();
-        row2->Ext = std::string(ext);
-        row2->iIcon = rec->iIconIndex();
-        row2->Files = 1;
-        row2->Size = rec->cSize;
-        row2->ASize = rec->cASize();
-        ExtList.push_back(std::move(row2));
+    return found;
+}
+
+bool TKestrafold::Partial() const
+{
+    if (mRootState == TReadState::Stopped)
+        return true;
+    std::vector<const TFoldInfo::List *> stack{&FoldList};
+    while (!stack.empty()) {
+        const TFoldInfo::List *list = stack.back();
+        stack.pop_back();
+        for (const TFoldInfo *rec : *list) {
+            if (!rec || !rec->isFolder())
+                continue;
+            if (rec->ReadState() == TReadState::Stopped)
+                return true;
+            stack.push_back(rec->SubList());
+        }
     }
-    if (parent)
-        parent->SetcFiles(parent->cFiles() + 1);
-    list.push_back(rec);
-    return rec;
+    return false;
 }
 
 uint32_t TKestrafold::GetClusterSize(const std::string &drive) const
@@ -229,8 +251,10 @@ uint32_t TKestrafold::FolderTypeIndex() const { return TTypeTable::Instance().Fo
 
 uint32_t TKestrafold::FileTypeIndex(std::string_view ext) const
 {
-    const int32_t icon = sDUShell == QLatin1String("1") ? kOwnFileIcon : IconIndexOfExt(ext);
-    return TTypeTable::Instance().Intern(TypeNameOfExt(ext), icon);
+    TTypeLookup types(OwnIcons());
+    uint32_t index = 0;
+    (void)types.Find(ext, true, index);
+    return index;
 }
 
 bool TKestrafold::IsExcludedPath(const std::string &folderPath) const

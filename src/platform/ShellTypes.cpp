@@ -1,5 +1,6 @@
 #include "platform/ShellTypes.h"
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -8,14 +9,13 @@
 #include <QHash>
 #include <QMimeDatabase>
 
+#include "platform/MimeGlobs.h"
+
 namespace kf {
 
 namespace {
 
-struct ExtInfo {
-    QString sType;
-    int32_t iIcon = 0;
-};
+std::atomic<uint64_t> gQueries{0};
 
 class Shell {
 public:
@@ -25,29 +25,30 @@ public:
         return shell;
     }
 
-    ExtInfo Lookup(std::string_view ext)
+    bool Quick(std::string_view ext, TExtType &out)
     {
         std::lock_guard lock(mMutex);
-        const std::string key(ext);
-        if (auto it = mCache.find(key); it != mCache.end())
-            return it->second;
-        ExtInfo info;
-        const QString qext = QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
-        const QString bare = qext.mid(1);
-        QMimeType mime;
-        if (!bare.isEmpty())
-            mime = mDb.mimeTypeForFile(QLatin1String("x") + qext, QMimeDatabase::MatchExtension);
-        if (bare.isEmpty()) {
-            info.sType = QStringLiteral("File");
-            info.iIcon = IconIndexLocked(QStringLiteral("text-x-generic"));
-        } else if (!mime.isValid() || mime.isDefault()) {
-            info.sType = bare.toUpper() + QLatin1String(" File");
-            info.iIcon = IconIndexLocked(QStringLiteral("application-octet-stream"));
-        } else {
-            info.sType = mime.comment();
-            info.iIcon = IconIndexLocked(mime.iconName());
+        return QuickLocked(ext, out);
+    }
+
+    TExtType Lookup(std::string_view ext)
+    {
+        std::lock_guard lock(mMutex);
+        TExtType info;
+        if (QuickLocked(ext, info))
+            return info;
+        std::string mime;
+        if (mGlobs.Match(ext, mime) == TMimeGlobs::TVerdict::Type) {
+            // One type matches: only its name and icon are missing, once per type.
+            ++gQueries;
+            info = FromMime(mDb.mimeTypeForName(QString::fromStdString(mime)));
+            mByMime.emplace(std::move(mime), info);
+            return info;
         }
-        mCache.emplace(key, info);
+        ++gQueries;
+        const QString qext = QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
+        info = FromMime(mDb.mimeTypeForFile(QLatin1String("x") + qext, QMimeDatabase::MatchExtension));
+        mAsked.emplace(std::string(ext), info);
         return info;
     }
 
@@ -61,10 +62,56 @@ public:
     {
         std::lock_guard lock(mMutex);
         return index >= 0 && static_cast<size_t>(index) < mIcons.size() ? mIcons[static_cast<size_t>(index)]
-                                                                       : QString();
+                                                                        : QString();
     }
 
 private:
+    Shell() : mGlobs(TMimeGlobs::System()) {}
+
+    bool QuickLocked(std::string_view ext, TExtType &out)
+    {
+        if (ext.size() <= 1) {
+            // No extension, or a name that ends in its only dot.
+            out = TExtType{QStringLiteral("File"), IconIndexLocked(QStringLiteral("text-x-generic")), false};
+            return true;
+        }
+        if (const auto it = mAsked.find(std::string(ext)); it != mAsked.end()) {
+            out = it->second;
+            return true;
+        }
+        std::string mime;
+        switch (mGlobs.Match(ext, mime)) {
+        case TMimeGlobs::TVerdict::None:
+            out = Generic();
+            return true;
+        case TMimeGlobs::TVerdict::Type:
+            if (mime == "application/octet-stream") {
+                out = Generic();
+                return true;
+            }
+            if (const auto it = mByMime.find(mime); it != mByMime.end()) {
+                out = it->second;
+                return true;
+            }
+            return false;
+        case TMimeGlobs::TVerdict::Ask:
+            return false;
+        }
+        return false;
+    }
+
+    TExtType Generic()
+    {
+        return TExtType{QString(), IconIndexLocked(QStringLiteral("application-octet-stream")), true};
+    }
+
+    TExtType FromMime(const QMimeType &mime)
+    {
+        if (!mime.isValid() || mime.isDefault())
+            return Generic();
+        return TExtType{mime.comment(), IconIndexLocked(mime.iconName()), false};
+    }
+
     int32_t IconIndexLocked(const QString &name)
     {
         if (auto it = mIconIndex.constFind(name); it != mIconIndex.cend())
@@ -76,17 +123,57 @@ private:
     }
 
     std::mutex mMutex;
+    const TMimeGlobs &mGlobs;
     QMimeDatabase mDb;
-    std::unordered_map<std::string, ExtInfo> mCache;
+    std::unordered_map<std::string, TExtType> mByMime; // MIME name -> type, for names its globs answer
+    std::unordered_map<std::string, TExtType> mAsked;  // extensions only the database could answer
     std::vector<QString> mIcons;
     QHash<QString, int32_t> mIconIndex;
 };
 
 } // namespace
 
-QString TypeNameOfExt(std::string_view ext) { return Shell::Instance().Lookup(ext).sType; }
-int32_t IconIndexOfExt(std::string_view ext) { return Shell::Instance().Lookup(ext).iIcon; }
-int32_t FolderIconIndex() { return Shell::Instance().IconIndex(QStringLiteral("folder")); }
-QString IconNameAt(int32_t index) { return Shell::Instance().IconName(index); }
+TExtType TypeOfExt(std::string_view ext)
+{
+    return Shell::Instance().Lookup(ext);
+}
+
+bool QuickTypeOfExt(std::string_view ext, TExtType &out)
+{
+    return Shell::Instance().Quick(ext, out);
+}
+
+QString GenericTypeName(std::string_view ext)
+{
+    const QString qext = QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
+    return qext.mid(1).toUpper() + QLatin1String(" File");
+}
+
+QString TypeNameOfExt(std::string_view ext)
+{
+    TExtType type = TypeOfExt(ext);
+    return type.bGeneric ? GenericTypeName(ext) : type.sType;
+}
+
+int32_t IconIndexOfExt(std::string_view ext)
+{
+    return TypeOfExt(ext).iIcon;
+}
+int32_t GenericFileIconIndex()
+{
+    return Shell::Instance().IconIndex(QStringLiteral("application-octet-stream"));
+}
+int32_t FolderIconIndex()
+{
+    return Shell::Instance().IconIndex(QStringLiteral("folder"));
+}
+QString IconNameAt(int32_t index)
+{
+    return Shell::Instance().IconName(index);
+}
+uint64_t MimeDatabaseQueries()
+{
+    return gQueries.load();
+}
 
 } // namespace kf

@@ -275,7 +275,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
 {
     struct Totals {
         double size = 0, asize = 0;
-        uint32_t files = 0, folders = 0;
+        uint32_t files = 0, folders = 0, unreadable = 0;
     };
     struct Level {
         const TFoldInfo::List *list;
@@ -304,6 +304,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
                 up.asize += done.totals.asize;
                 up.files += done.totals.files;
                 up.folders += done.totals.folders + 1;
+                up.unreadable += done.totals.unreadable + (IsReadError(done.folder->ReadState()) ? 1 : 0);
             }
             continue;
         }
@@ -336,6 +337,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
             rec->SetcASize(fresh[i].asize);
             rec->SetcFiles(fresh[i].files);
             rec->SetcFolders(fresh[i].folders);
+            rec->SetcUnreadable(fresh[i].unreadable);
             rec->bRead = true;
         }
         const bool keep = choice == 0 || (choice == 1 && rec->cSize == 0) || (choice == 2 && rec->cSize != 0);

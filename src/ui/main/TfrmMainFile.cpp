@@ -242,6 +242,7 @@ void TfrmMain::RescanReport() {
     SetBusy(true);
     daTemp = engine;
     engine->Terminated = false;
+    engine->TakeSettings(); // the update works with the settings of now, not of the first scan
     frmProg = new TfrmProg(this);
     frmProg->SetText(QStringLiteral("Updating disk report for current changes, please wait..."));
     frmProg->SetProgress(DisplayName(engine->sDrive), 0, 0);
