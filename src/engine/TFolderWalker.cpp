@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -35,7 +36,26 @@ bool IsGone(int error)
     return error == ENOENT || error == ENOTDIR || error == ELOOP;
 }
 
+std::mutex gFaultsMutex;
+std::shared_ptr<const TWalkFaults> gFaults;
+
 } // namespace
+
+void TFolderWalker::SetFaults(std::shared_ptr<const TWalkFaults> faults)
+{
+    std::lock_guard lock(gFaultsMutex);
+    gFaults = std::move(faults);
+}
+
+int TFolderWalker::OpenFault(const std::string &path) const
+{
+    return mFaults && mFaults->open ? mFaults->open(path) : 0;
+}
+
+int TFolderWalker::ListFault(const std::string &path) const
+{
+    return mFaults && mFaults->list ? mFaults->list(path) : 0;
+}
 
 struct TFolderWalker::Item {
     std::string name;
@@ -63,6 +83,8 @@ TFolderWalker::TFolderWalker(TKestrafold &engine, FileFilter includeFile)
     : mEngine(engine), mInclude(std::move(includeFile)), mVirtualDevs(VirtualFsDevices()), mTypes(engine.OwnIcons())
 {
     RaiseDescriptorLimit();
+    std::lock_guard lock(gFaultsMutex);
+    mFaults = gFaults;
 }
 
 TFolderWalker::~TFolderWalker() = default;
@@ -145,8 +167,15 @@ void TFolderWalker::ResetTotals(const Task &task)
 
 void TFolderWalker::ProcessFolder(Worker &worker, Task &task)
 {
-    const int fd =
-        task.parent ? openat(task.parent->Get(), task.name.c_str(), kOpenFlags) : open(task.name.c_str(), kOpenFlags);
+    const int fault = OpenFault(task.path);
+    if (fault == TWalkFaults::kStop)
+        mEngine.Terminated = true;
+    int fd = -1;
+    if (fault > 0)
+        errno = fault;
+    else
+        fd = task.parent ? openat(task.parent->Get(), task.name.c_str(), kOpenFlags)
+                         : open(task.name.c_str(), kOpenFlags);
     if (fd < 0) {
         const int error = errno;
         if ((task.mode & kRefresh) && task.root && IsGone(error)) {
@@ -199,7 +228,7 @@ void TFolderWalker::ScanMe(Worker &worker, Task &task, const std::shared_ptr<TDi
     entries.clear();
     uint64_t files = 0, folders = 0;
     int unexamined = 0; // the error of an entry listed that could not be examined
-    const TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
+    TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
         if (mEngine.Terminated.load(std::memory_order_relaxed))
             return false;
         TDirEntry entry;
@@ -216,7 +245,9 @@ void TFolderWalker::ScanMe(Worker &worker, Task &task, const std::shared_ptr<TDi
         }
         return true;
     });
-    const int listError = listed == TListing::Failed ? errno : 0;
+    int listError = listed == TListing::Failed ? errno : 0;
+    if (listed == TListing::Done && (listError = ListFault(task.path)) > 0)
+        listed = TListing::Failed;
     TFoldInfo::List &list = *task.list;
     list.insert(list.end(), entries.begin(), entries.end()); // into an empty list: exactly its size
     if (list.capacity() != list.size())
@@ -252,7 +283,7 @@ void TFolderWalker::UpdateList(Worker &worker, Task &task, const std::shared_ptr
     std::vector<Item> &items = worker.items;
     items.clear();
     int unexamined = 0;
-    const TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
+    TListing listed = ListFolder(fd, worker.buffer, [&](const char *name) {
         if (mEngine.Terminated.load(std::memory_order_relaxed))
             return false;
         Item item;
@@ -267,8 +298,10 @@ void TFolderWalker::UpdateList(Worker &worker, Task &task, const std::shared_ptr
         items.push_back(std::move(item));
         return true;
     });
+    int error = listed == TListing::Failed ? errno : 0;
+    if (listed == TListing::Done && (error = ListFault(task.path)) > 0)
+        listed = TListing::Failed;
     if (listed != TListing::Done) {
-        const int error = listed == TListing::Failed ? errno : 0;
         MarkRead(task, listed == TListing::Stopped ? TReadState::Stopped : TReadState::BrokeOff, error);
         return;
     }

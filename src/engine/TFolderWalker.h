@@ -29,6 +29,17 @@
 
 namespace kf {
 
+// Faults a walk meets on chosen folders, for tests: a tree no privilege can read, or one whose
+// disk fails, cannot be made on a test machine that runs as root.
+struct TWalkFaults {
+    static constexpr int kStop = -1;
+    // Before the folder `path` is opened: an errno its opening fails with, kStop to stop the
+    // walk there as the user's Stop does, 0 to open it.
+    std::function<int(const std::string &path)> open;
+    // After the folder `path` was listed: an errno its listing breaks off with, 0 for none.
+    std::function<int(const std::string &path)> list;
+};
+
 class TFolderWalker {
 public:
     // What a task does with the folder's list.
@@ -53,6 +64,9 @@ public:
     // Reads every queued folder and what they lead to; returns when done or stopped. Folders
     // a stop leaves unread are marked so.
     void Run();
+
+    // The faults every walk started afterwards meets; none (the default) for none.
+    static void SetFaults(std::shared_ptr<const TWalkFaults> faults);
 
 private:
     struct Task {
@@ -88,8 +102,13 @@ private:
     TKestrafold &mEngine;
     FileFilter mInclude;
     std::set<dev_t> mVirtualDevs;
+    // An errno, or kStop, that the faults give for the folder; 0 without faults.
+    int OpenFault(const std::string &path) const;
+    int ListFault(const std::string &path) const;
+
     TFolderTasks<Task> mTasks;
     TTypeLookup mTypes;
+    std::shared_ptr<const TWalkFaults> mFaults;
 };
 
 } // namespace kf
