@@ -84,6 +84,19 @@ TMimeGlobs::TMimeGlobs(const std::vector<std::string> &globs2Texts, bool usable)
         if (!mUsable)
             break;
     }
+    // A case-sensitive pattern is written twice, with the flag and once more without it for
+    // readers that know no flags: the copy is the same pattern.
+    for (Index *index : {&mLiterals, &mSuffixes}) {
+        for (auto &[key, patterns] : *index) {
+            for (Pattern &p : patterns) {
+                if (p.caseSensitive)
+                    continue;
+                for (const Pattern &q : patterns)
+                    if (q.caseSensitive && q.type == p.type && q.text == p.text)
+                        p.caseSensitive = true;
+            }
+        }
+    }
     if (!mUsable) {
         mLiterals.clear();
         mSuffixes.clear();
