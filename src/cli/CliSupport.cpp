@@ -286,7 +286,7 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
     for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(top); ++i) {
         const TExtInfo &r = *rows[i];
         const std::string ext = r.Ext.empty() ? "(none)" : DisplayName(r.Ext).toStdString();
-        out << "  " << std::left << std::setw(12) << ext << " " << std::setw(34) << r.sType.left(34).toStdString()
+        out << "  " << std::left << std::setw(12) << ext << " " << std::setw(34) << r.sType().left(34).toStdString()
             << std::right << std::setw(10) << r.Files << " files  " << std::setw(14) << size(r.Size) << "\n";
     }
 }

@@ -67,10 +67,12 @@ zip_int64_t DocumentEntry(const ZipLibrary &zl, zip_t *zip, const std::string &p
     return candidates == 1 ? single : -1;
 }
 
-// What a record name must be for GetPath and the file operations to stay inside the folder.
+// What a record name must be for GetPath and the file operations to stay inside the folder,
+// and for a file system to hold it (255 bytes at most).
 bool IsRecordName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // One file or folder of an analysis.
 //
-// Tuned for size: a user scans millions of entries, so a file record is a fixed 52-byte
+// Tuned for size: a user scans millions of entries, so a file record is a fixed 48-byte
 // header with its name bytes stored right behind it in the same arena block (no pointer,
 // no separate allocation). Type names and icons live once per type in TTypeTable, owners
-// once per uid in the owner cache; folder-only fields (and how far the folder was read) live
+// once per uid in the owner cache, and a record names its owner by a one-byte slot of a table
+// of the uids met (a tree holds few owners); folder-only fields (and how far the folder was read) live
 // in TFolderRec. The flags share one word with the type index, and the narrow fields are as
 // wide as their values need. A record's share of its folder is not kept: it follows from the
 // sizes whenever it is shown, so no change to the tree can leave it stale.
@@ -79,9 +80,12 @@ public:
     [[nodiscard]] bool bOwnerLooked() const { return mOwnerLooked; }
     void SetOwnerLooked(uint32_t uid)
     {
-        iUid = uid;
+        SetUid(uid);
         mOwnerLooked = true;
     }
+    // The owner's uid as scanned; kNoUid when not known.
+    [[nodiscard]] uint32_t iUid() const;
+    void SetUid(uint32_t uid);
     void ClearOwner() { mOwnerLooked = false; }
     [[nodiscard]] QString sOwner() const;
     [[nodiscard]] QString sDomain() const;
@@ -96,7 +100,6 @@ public:
     double LADate = 0;
     double LMDate = 0;
     double CreaDate = 0;
-    uint32_t iUid = kNoUid; // the owner's uid as scanned; kNoUid when not known
 
 private:
     friend class TRecordArena;
@@ -116,6 +119,10 @@ private:
     // 1..14, or a value kept aside.
     enum AllocMode : uint8_t { kAllocZero = 0, kAllocExplicit = 15 };
     [[nodiscard]] double ExplicitASize() const;
+    // The owner's slot in the table of uids: a uid, kUidUnknown, or kUidAside for a uid kept
+    // aside when the table is full.
+    static constexpr uint8_t kUidUnknown = 254;
+    static constexpr uint8_t kUidAside = 255;
 
     // One word for the type index and every flag. The type table never holds more than
     // TTypeTable::kMaxEntries (2^22) entries, so 23 bits keep any index it hands out.
@@ -134,7 +141,8 @@ public:
     uint16_t iAttr = 0;
 
 private:
-    uint16_t mNameLen = 0;
+    uint8_t mNameLen = 0; // no file system allows a name longer than 255 bytes
+    uint8_t mUidSlot = kUidUnknown;
 };
 
 // A folder record: a TFoldInfo whose folder-only fields are paid for by folders alone.
@@ -142,12 +150,12 @@ class TFolderRec final : public TFoldInfo {
 public:
     // In the room the header leaves before the 8-byte aligned list.
     TReadState mReadState = TReadState::Complete;
-    uint8_t mReadError = 0; // errno values fit a byte
+    uint8_t mReadError = 0;    // errno values fit a byte
+    uint32_t mcUnreadable = 0; // once computed: the folders below that could not be read
     List mSubList;
     double mcASize = 0;
-    uint32_t mcFiles = 0;      // as scanned: files directly in SubList; once computed: all below
-    uint32_t mcFolders = 0;    // once computed: all folders below
-    uint32_t mcUnreadable = 0; // once computed: the folders below that could not be read
+    uint32_t mcFiles = 0;   // as scanned: files directly in SubList; once computed: all below
+    uint32_t mcFolders = 0; // once computed: all folders below
 
 private:
     friend class TRecordArena;
@@ -224,8 +232,8 @@ inline void TFoldInfo::SetReadState(TReadState state, int error)
     }
 }
 
-// Forgets the sizes kept aside for records in [begin, end) of each range, when the arena that
-// holds those records frees them.
+// Forgets the sizes and uids kept aside for records in [begin, end) of each range, when the
+// arena that holds those records frees them.
 void ForgetExplicitASizes(std::span<const std::pair<const std::byte *, const std::byte *>> ranges);
 
 // The extension of a name: from its last "." to the end, dot included.

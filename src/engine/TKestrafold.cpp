@@ -1,6 +1,7 @@
 #include "engine/TKestrafold.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "common/MaskMatch.h"
@@ -199,12 +200,61 @@ TExtInfo *TKestrafold::FindExt(std::string_view ext) const
     return nullptr;
 }
 
+namespace {
+
+// Row numbers in an open-addressed table whose keys are the rows' own: it holds no strings, so
+// a tree with tens of thousands of extensions builds its rows without as many more allocations.
+class TRowIndex {
+public:
+    // The row whose key has `hash` and for which `same(row)` holds; kNone when there is none.
+    template <class Same> [[nodiscard]] uint32_t Find(uint32_t hash, Same same) const
+    {
+        if (mSlots.empty())
+            return kNone;
+        for (size_t i = hash & mMask; mSlots[i]; i = (i + 1) & mMask) {
+            const uint32_t row = mSlots[i] - 1;
+            if (mHashes[row] == hash && same(row))
+                return row;
+        }
+        return kNone;
+    }
+    // Adds the next row (rows are numbered as they are added).
+    void Add(uint32_t hash)
+    {
+        mHashes.push_back(hash);
+        if (mHashes.size() * 4 > mSlots.size() * 3) {
+            mSlots.assign(std::max<size_t>(64, std::bit_ceil(mHashes.size() * 2)), 0);
+            mMask = mSlots.size() - 1;
+            for (uint32_t row = 0; row < mHashes.size(); ++row)
+                Place(row);
+        } else {
+            Place(static_cast<uint32_t>(mHashes.size() - 1));
+        }
+    }
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+private:
+    void Place(uint32_t row)
+    {
+        size_t i = mHashes[row] & mMask;
+        while (mSlots[i])
+            i = (i + 1) & mMask;
+        mSlots[i] = row + 1;
+    }
+    std::vector<uint32_t> mHashes; // per row
+    std::vector<uint32_t> mSlots; // row + 1; 0 is free
+    size_t mMask = 0;
+};
+
+} // namespace
+
 void TKestrafold::RebuildExtList()
 {
     ExtList.clear();
-    std::unordered_map<std::string_view, size_t> exact; // views into record names: stable
-    std::unordered_map<std::string, size_t> folded;
-    std::vector<uint32_t> rowType;
+    const std::hash<std::string_view> hash;
+    // A file finds its row by its extension's bytes (the form met first), else, for another
+    // case of it, by the folded key.
+    TRowIndex exact, folded;
     std::vector<std::pair<TFoldInfo::List *, size_t>> stack{{&FoldList, 0}};
     while (!stack.empty()) {
         auto &[list, pos] = stack.back();
@@ -220,34 +270,35 @@ void TKestrafold::RebuildExtList()
             continue;
         }
         const std::string_view ext = rec->sExt();
-        size_t row;
-        if (auto it = exact.find(ext); it != exact.end()) {
-            row = it->second;
-        } else {
+        const auto exactHash = static_cast<uint32_t>(hash(ext));
+        uint32_t row = exact.Find(exactHash, [&](uint32_t r) { return ExtList[r]->Ext == ext; });
+        if (row == TRowIndex::kNone) {
             const std::string key = ExtKey(ext);
-            if (auto f = folded.find(key); f != folded.end()) {
-                row = f->second;
-            } else {
-                row = ExtList.size();
+            const auto foldedHash = static_cast<uint32_t>(hash(key));
+            row = folded.Find(foldedHash, [&](uint32_t r) { return ExtKey(ExtList[r]->Ext) == key; });
+            if (row == TRowIndex::kNone) {
+                row = static_cast<uint32_t>(ExtList.size());
                 auto info = std::make_unique<TExtInfo>();
-                info->sType = rec->sType();
                 info->Ext = std::string(ext);
+                info->iType = rec->iTypeIndex();
                 info->iIcon = rec->iIconIndex();
                 ExtList.push_back(std::move(info));
-                rowType.push_back(rec->iTypeIndex());
-                folded.emplace(key, row);
+                exact.Add(exactHash);
+                folded.Add(foldedHash);
             }
-            exact.emplace(ext, row);
         }
         TExtInfo &info = *ExtList[row];
-        rec->SetTypeIndex(rowType[row]); // case variants take the type of the form met first
+        rec->SetTypeIndex(info.iType); // case variants take the type of the form met first
         info.Files += 1;
         info.Size += rec->cSize;
         info.ASize += rec->cASize();
     }
 }
 
-uint32_t TKestrafold::FolderTypeIndex() const { return TTypeTable::Instance().FolderType(mFolderIcon); }
+uint32_t TKestrafold::FolderTypeIndex() const
+{
+    return TTypeTable::Instance().FolderType(mFolderIcon);
+}
 
 uint32_t TKestrafold::FileTypeIndex(std::string_view ext) const
 {

@@ -7,6 +7,12 @@
 
 namespace kf {
 
+TTypeLookup::TTypeLookup(bool ownIcons)
+    : mOwnIcons(ownIcons),
+      mGeneric(TTypeTable::Instance().InternGeneric(ownIcons ? kOwnFileIcon : GenericFileIconIndex()))
+{
+}
+
 uint32_t TTypeLookup::IndexOf(std::string_view ext, bool mayAsk, bool &answered) const
 {
     TExtType type;
@@ -18,12 +24,18 @@ uint32_t TTypeLookup::IndexOf(std::string_view ext, bool mayAsk, bool &answered)
         type = TypeOfExt(ext);
     }
     answered = true;
-    const int32_t icon = mOwnIcons ? kOwnFileIcon : type.iIcon;
-    return type.bGeneric ? TTypeTable::Instance().InternGeneric(icon) : TTypeTable::Instance().Intern(type.sType, icon);
+    if (type.bGeneric)
+        return mGeneric;
+    return TTypeTable::Instance().Intern(type.sType, mOwnIcons ? kOwnFileIcon : type.iIcon);
 }
 
 bool TTypeLookup::Find(std::string_view ext, bool mayAsk, uint32_t &index)
 {
+    // What the file-name patterns answer is not kept here: it is answered again as cheaply.
+    bool answered = false;
+    index = IndexOf(ext, false, answered);
+    if (answered)
+        return true;
     std::string key(ext);
     {
         std::lock_guard lock(mMutex);
@@ -31,19 +43,14 @@ bool TTypeLookup::Find(std::string_view ext, bool mayAsk, uint32_t &index)
             index = it->second;
             return true;
         }
-    }
-    bool answered = false;
-    const uint32_t found = IndexOf(ext, mayAsk, answered);
-    std::lock_guard lock(mMutex);
-    if (!answered) {
-        if (const auto it = mKnown.find(key); it != mKnown.end()) {
-            index = it->second;
-            return true;
+        if (!mayAsk) {
+            mQueued.insert(std::move(key));
+            mHasQueued.store(true, std::memory_order_relaxed);
+            return false;
         }
-        mQueued.insert(std::move(key));
-        mHasQueued.store(true, std::memory_order_relaxed);
-        return false;
     }
+    const uint32_t found = IndexOf(ext, true, answered);
+    std::lock_guard lock(mMutex);
     index = mKnown.emplace(std::move(key), found).first->second;
     return true;
 }
@@ -78,15 +85,17 @@ TRecordBuilder::~TRecordBuilder() = default;
 
 bool TRecordBuilder::FileType(std::string_view ext, uint32_t &index)
 {
-    // Most files share their extension with many before them: answered here without a lock
-    // (the string is built only for an extension this thread has not met).
-    if (const auto it = mCache.find(std::string(ext)); it != mCache.end()) {
+    // Most files share their extension with many before them: answered here without a lock.
+    // Extensions the database does not know (nearly every dotfile, numbered or versioned name)
+    // are not kept: there are tens of thousands of them, and the patterns say so as quickly.
+    if (const auto it = mCache.find(ext); it != mCache.end()) {
         index = it->second;
         return true;
     }
     if (!mTypes.Find(ext, mMayAsk, index))
         return false;
-    mCache.emplace(std::string(ext), index);
+    if (!TTypeTable::Instance().At(index).bGeneric)
+        mCache.emplace(std::string(ext), index);
     return true;
 }
 
@@ -112,7 +121,7 @@ TFolderRec *TRecordBuilder::Folder(const TDirEntry &entry, TFoldInfo *parent)
 {
     TFolderRec *rec = NamedFolder(entry.sName, parent);
     TakeEntryState(*rec, entry, mClusterSize);
-    rec->iUid = entry.iUid;
+    rec->SetUid(entry.iUid);
     return rec;
 }
 
@@ -124,7 +133,7 @@ TFoldInfo *TRecordBuilder::File(const TDirEntry &entry, TFoldInfo *parent)
     if (!typed)
         mUntyped.push_back(rec); // until the asking thread has the answer
     TakeEntryState(*rec, entry, mClusterSize);
-    rec->iUid = entry.iUid;
+    rec->SetUid(entry.iUid);
     return rec;
 }
 

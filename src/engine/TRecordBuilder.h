@@ -30,7 +30,7 @@ class TRecordArena;
 // Extension (exact bytes) -> type index, for the builders of one run.
 class TTypeLookup {
 public:
-    explicit TTypeLookup(bool ownIcons) : mOwnIcons(ownIcons) {}
+    explicit TTypeLookup(bool ownIcons);
 
     // The type index of `ext`. When only the database can answer and `mayAsk` is false, the
     // extension is queued for the asking thread and the result is false.
@@ -43,6 +43,7 @@ private:
     uint32_t IndexOf(std::string_view ext, bool mayAsk, bool &answered) const;
 
     const bool mOwnIcons;
+    const uint32_t mGeneric; // the row of every type the database does not know
     std::mutex mMutex;
     std::unordered_map<std::string, uint32_t> mKnown;
     std::unordered_set<std::string> mQueued;
@@ -87,7 +88,12 @@ private:
     const bool mMayAsk;
     const uint32_t mFolderType;
     const uint32_t mClusterSize;
-    std::unordered_map<std::string, uint32_t> mCache; // this thread's answers, without a lock
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    // This thread's answers for the extensions of known types, without a lock.
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> mCache;
     std::vector<TFoldInfo *> mUntyped;
 };
 

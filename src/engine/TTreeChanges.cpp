@@ -39,14 +39,14 @@ void AddToExtList(TExtList &rows, TFoldInfo *rec)
         TExtInfo *&row = byKey[ExtKey(ext)];
         if (!row) {
             auto added = std::make_unique<TExtInfo>();
-            added->sType = r->sType();
             added->Ext = std::string(ext);
+            added->iType = r->iTypeIndex();
             added->iIcon = r->iIconIndex();
             row = added.get();
             rows.push_back(std::move(added));
-        } else if (row->sType != r->sType() || row->iIcon != r->iIconIndex()) {
+        } else if (row->iType != r->iTypeIndex()) {
             // Case variants of an extension show the type of the form met first.
-            r->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
+            r->SetTypeIndex(row->iType);
         }
         row->Files += 1;
         row->Size += r->cSize;

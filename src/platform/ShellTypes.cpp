@@ -27,30 +27,59 @@ public:
 
     bool Quick(std::string_view ext, TExtType &out)
     {
+        // No extension, or none the database knows: the common answers need no lock.
+        if (ext.size() <= 1) {
+            out = TExtType{QStringLiteral("File"), mFileIcon, false};
+            return true;
+        }
+        std::string mime;
+        const TMimeGlobs::TVerdict verdict = mGlobs.Match(ext, mime);
+        if (verdict == TMimeGlobs::TVerdict::None ||
+            (verdict == TMimeGlobs::TVerdict::Type && mime == "application/octet-stream")) {
+            out = TExtType{QString(), mGenericIcon, true};
+            return true;
+        }
         std::lock_guard lock(mMutex);
-        return QuickLocked(ext, out);
+        if (verdict == TMimeGlobs::TVerdict::Type) {
+            const auto it = mByMime.find(mime);
+            if (it == mByMime.end())
+                return false;
+            out = it->second;
+            return true;
+        }
+        const auto it = mAsked.find(std::string(ext));
+        if (it == mAsked.end())
+            return false;
+        out = it->second;
+        return true;
     }
 
     TExtType Lookup(std::string_view ext)
     {
-        std::lock_guard lock(mMutex);
         TExtType info;
-        if (QuickLocked(ext, info))
+        if (Quick(ext, info))
             return info;
+        std::lock_guard lock(mMutex);
         std::string mime;
         if (mGlobs.Match(ext, mime) == TMimeGlobs::TVerdict::Type) {
             // One type matches: only its name and icon are missing, once per type.
+            if (const auto it = mByMime.find(mime); it != mByMime.end())
+                return it->second;
             ++gQueries;
             info = FromMime(mDb.mimeTypeForName(QString::fromStdString(mime)));
             mByMime.emplace(std::move(mime), info);
             return info;
         }
+        if (const auto it = mAsked.find(std::string(ext)); it != mAsked.end())
+            return it->second;
         ++gQueries;
         const QString qext = QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
         info = FromMime(mDb.mimeTypeForFile(QLatin1String("x") + qext, QMimeDatabase::MatchExtension));
         mAsked.emplace(std::string(ext), info);
         return info;
     }
+
+    [[nodiscard]] int32_t GenericIcon() const { return mGenericIcon; }
 
     int32_t IconIndex(const QString &name)
     {
@@ -66,50 +95,17 @@ public:
     }
 
 private:
-    Shell() : mGlobs(TMimeGlobs::System()) {}
-
-    bool QuickLocked(std::string_view ext, TExtType &out)
+    Shell()
+        : mGlobs(TMimeGlobs::System()), mFileIcon(IconIndexLocked(QStringLiteral("text-x-generic"))),
+          mGenericIcon(IconIndexLocked(QStringLiteral("application-octet-stream")))
     {
-        if (ext.size() <= 1) {
-            // No extension, or a name that ends in its only dot.
-            out = TExtType{QStringLiteral("File"), IconIndexLocked(QStringLiteral("text-x-generic")), false};
-            return true;
-        }
-        if (const auto it = mAsked.find(std::string(ext)); it != mAsked.end()) {
-            out = it->second;
-            return true;
-        }
-        std::string mime;
-        switch (mGlobs.Match(ext, mime)) {
-        case TMimeGlobs::TVerdict::None:
-            out = Generic();
-            return true;
-        case TMimeGlobs::TVerdict::Type:
-            if (mime == "application/octet-stream") {
-                out = Generic();
-                return true;
-            }
-            if (const auto it = mByMime.find(mime); it != mByMime.end()) {
-                out = it->second;
-                return true;
-            }
-            return false;
-        case TMimeGlobs::TVerdict::Ask:
-            return false;
-        }
-        return false;
-    }
-
-    TExtType Generic()
-    {
-        return TExtType{QString(), IconIndexLocked(QStringLiteral("application-octet-stream")), true};
     }
 
     TExtType FromMime(const QMimeType &mime)
     {
         if (!mime.isValid() || mime.isDefault())
-            return Generic();
-        return TExtType{mime.comment(), IconIndexLocked(mime.iconName()), false};
+            return TExtType{QString(), mGenericIcon, true};
+        return TExtType{mime.comment().left(80), IconIndexLocked(mime.iconName()), false};
     }
 
     int32_t IconIndexLocked(const QString &name)
@@ -123,12 +119,14 @@ private:
     }
 
     std::mutex mMutex;
+    std::vector<QString> mIcons; // before the icons below, which take their places in it
+    QHash<QString, int32_t> mIconIndex;
     const TMimeGlobs &mGlobs;
+    const int32_t mFileIcon;
+    const int32_t mGenericIcon;
     QMimeDatabase mDb;
     std::unordered_map<std::string, TExtType> mByMime; // MIME name -> type, for names its globs answer
     std::unordered_map<std::string, TExtType> mAsked;  // extensions only the database could answer
-    std::vector<QString> mIcons;
-    QHash<QString, int32_t> mIconIndex;
 };
 
 } // namespace
@@ -145,8 +143,9 @@ bool QuickTypeOfExt(std::string_view ext, TExtType &out)
 
 QString GenericTypeName(std::string_view ext)
 {
+    // As the desktop's names, at most 80 characters.
     const QString qext = QString::fromUtf8(ext.data(), static_cast<qsizetype>(ext.size()));
-    return qext.mid(1).toUpper() + QLatin1String(" File");
+    return (qext.mid(1).toUpper() + QLatin1String(" File")).left(80);
 }
 
 QString TypeNameOfExt(std::string_view ext)

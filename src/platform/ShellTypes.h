@@ -33,7 +33,7 @@ struct TExtType {
 [[nodiscard]] bool QuickTypeOfExt(std::string_view ext, TExtType &out);
 
 // The name of a type the database does not know: the extension without its dot, in capitals,
-// and " File" (".xyz" → "XYZ File").
+// and " File" (".xyz" → "XYZ File"). Type names are at most 80 characters, as the desktop's.
 [[nodiscard]] QString GenericTypeName(std::string_view ext);
 
 // The type name of an extension, spelt out (TypeOfExt, the generic name filled in).

@@ -235,7 +235,7 @@ QStringList SummaryHTMLLines(const TSummaryRows &rows, const TReportContext &con
                                                 {"Size", "Size on Disk"});
                 for (const TExtInfo *r : list) {
                     const TSummaryCounts counts{r->Files, r->Size, r->ASize};
-                    lines << SimpleRow({Text(r->sType), Text(r->Ext), Share(counts, context), Count(counts)},
+                    lines << SimpleRow({Text(r->sType()), Text(r->Ext), Share(counts, context), Count(counts)},
                                        counts, context);
                 }
             },

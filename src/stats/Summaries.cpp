@@ -94,7 +94,7 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
         const size_t index = rows.size();
         TExtInfo row;
         row.Ext = LowerAscii(key);
-        row.sType = rec->sType().left(80);
+        row.iType = rec->iTypeIndex();
         row.iIcon = rec->iIconIndex();
         rows.push_back(std::move(row));
         folded.emplace(std::move(key), index);
@@ -170,7 +170,7 @@ std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::ato
         return index;
     };
     ForEachFileWithPath(scope.List(), scope.Path(), stop, [&](TFoldInfo *rec, const std::string &folder) {
-        uint32_t uid = rec->iUid;
+        uint32_t uid = rec->iUid();
         if (uid == TFoldInfo::kNoUid) {
             struct stat st {};
             const std::string path = folder + std::string(rec->sName());

@@ -128,7 +128,7 @@ TEST(TypeNames, EqualWhatTheMimeDatabaseGivesOnRealNames)
     EXPECT_EQ(kf::test::CheckInvariants(e), "");
     // Every row says what its records say.
     for (const auto &row : e.ExtList)
-        EXPECT_EQ(row->sType, DatabaseTypeName(row->Ext)) << row->Ext;
+        EXPECT_EQ(row->sType(), DatabaseTypeName(row->Ext)) << row->Ext;
     // The database was asked about a few of the extensions, not about each (thousands of them,
     // nearly all unknown to it). Asked again, it is not asked at all.
     EXPECT_GT(distinct.size(), 2000u);
