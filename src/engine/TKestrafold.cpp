@@ -329,6 +329,8 @@ void TKestrafold::DeAnalyze()
     // Every record, in the tree or taken out of it, lives in an arena.
     mArenas.clear();
     mArenas.push_back(std::make_unique<TRecordArena>());
+    mRootState = TReadState::Complete;
+    mRootError = 0;
 }
 
 } // namespace kf
