@@ -262,7 +262,7 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
                   int top, std::ostream &out)
 {
     const TFolderInfo totals = ReadSize(engine.FoldList);
-    const TReadCounts counts = engine.ReadCounts();
+    const TReadCounts counts = engine.ReadCounts(totals);
     auto size = [&](double v) { return SizeText(unit, QStringLiteral("##########0"), QStringLiteral("2"), v).toStdString(); };
     out << "Analysed path:      " << engine.sDrive << (counts.stopped ? " (partial)" : "") << "\n"
         << "Files:              " << totals.cFiles << "\n"

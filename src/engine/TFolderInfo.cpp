@@ -18,8 +18,20 @@ TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
             continue;
         if (rec->isFolder()) {
             ++info.cFolders;
-            if (IsReadError(rec->ReadState()))
+            switch (rec->ReadState()) {
+            case TReadState::Complete:
+                break;
+            case TReadState::NotOpened:
+            case TReadState::BrokeOff:
                 ++info.cUnreadable;
+                break;
+            case TReadState::Stopped:
+                ++info.cStopped;
+                break;
+            case TReadState::NotEntered:
+                ++info.cNotEntered;
+                break;
+            }
             stack.emplace_back(rec->SubList(), 0);
         } else {
             ++info.cFiles;

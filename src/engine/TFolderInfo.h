@@ -15,6 +15,8 @@ struct TFolderInfo {
     double cASize = 0;        // sum of their cASize
     double cWSize = 0;        // wasted: sum of cASize - cSize over those files
     uint32_t cUnreadable = 0; // folder records in the list and below that could not be read
+    uint32_t cStopped = 0;    // ... that a stop left unread, or read in part
+    uint32_t cNotEntered = 0; // ... on virtual file systems, not entered
 };
 
 // Walks `list` depth first. Folder records count only through their children. Empty slots

@@ -7,6 +7,7 @@
 #include "common/MaskMatch.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
+#include "engine/TFolderInfo.h"
 #include "engine/TFolderWalker.h"
 #include "engine/TRecordBuilder.h"
 #include "engine/TTypeTable.h"
@@ -100,20 +101,17 @@ bool TKestrafold::ScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldI
     return true;
 }
 
-TReadCounts TKestrafold::ReadCounts() const
+TReadCounts TKestrafold::ReadCounts() const { return ReadCounts(ReadSize(FoldList)); }
+
+TReadCounts TKestrafold::ReadCounts(const TFolderInfo &totals) const
 {
-    TReadCounts counts;
-    auto count = [&counts](TReadState state) {
-        if (IsReadError(state))
-            ++counts.unreadable;
-        else if (state == TReadState::Stopped)
-            ++counts.stopped;
-        else if (state == TReadState::NotEntered)
-            ++counts.notEntered;
-    };
-    count(mRootState);
-    for (const TFoldInfo *folder : FoldersNotRead(FoldList))
-        count(folder->ReadState());
+    TReadCounts counts{totals.cUnreadable, totals.cStopped, totals.cNotEntered};
+    if (IsReadError(mRootState))
+        ++counts.unreadable;
+    else if (mRootState == TReadState::Stopped)
+        ++counts.stopped;
+    else if (mRootState == TReadState::NotEntered)
+        ++counts.notEntered;
     return counts;
 }
 

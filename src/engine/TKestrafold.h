@@ -26,6 +26,8 @@
 
 namespace kf {
 
+struct TFolderInfo;
+
 // What a running scan has done so far; readable from any thread while it runs.
 class TScanProgress {
 public:
@@ -187,8 +189,10 @@ public:
     // The analysis misses what the user stopped it before reading: the analysed folder or a
     // folder below it is marked Stopped.
     [[nodiscard]] bool Partial() const;
-    // The folders (the analysed one included) not read in full, counted by kind.
+    // The folders (the analysed one included) not read in full, counted by kind; from the
+    // totals of FoldList when the caller has them.
     [[nodiscard]] TReadCounts ReadCounts() const;
+    [[nodiscard]] TReadCounts ReadCounts(const TFolderInfo &totals) const;
     // Every folder record of `list` and below not read in full, depth first in list order.
     [[nodiscard]] static std::vector<const TFoldInfo *> FoldersNotRead(const TFoldInfo::List &list);
 

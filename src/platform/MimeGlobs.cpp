@@ -84,6 +84,9 @@ TMimeGlobs::TMimeGlobs(const std::vector<std::string> &globs2Texts, bool usable)
         if (!mUsable)
             break;
     }
+    for (const auto &[key, patterns] : mSuffixes)
+        if (key.empty() || key.front() != '.')
+            mOtherSuffixLengths.insert(key.size());
     // A case-sensitive pattern is written twice, with the flag and once more without it for
     // readers that know no flags: the copy is the same pattern.
     for (Index *index : {&mLiterals, &mSuffixes}) {
@@ -183,9 +186,20 @@ TMimeGlobs::TVerdict TMimeGlobs::Match(std::string_view ext, std::string &mime) 
     for (const char c : ext)
         if (static_cast<unsigned char>(c) >= 0x80 || c == 0)
             return TVerdict::Ask;
-    std::string name = "x";
-    name.append(ext);
-    const std::string lower = Lower(name);
+    // "x" and the extension, as written and in lower case, on the stack: a scan asks this for
+    // every file whose extension the database does not know.
+    char nameBuffer[260], lowerBuffer[260];
+    if (ext.size() + 2 > sizeof nameBuffer)
+        return TVerdict::Ask;
+    nameBuffer[0] = lowerBuffer[0] = 'x';
+    for (size_t i = 0; i < ext.size(); ++i) {
+        const char c = ext[i];
+        nameBuffer[i + 1] = c;
+        lowerBuffer[i + 1] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    nameBuffer[ext.size() + 1] = lowerBuffer[ext.size() + 1] = 0;
+    const std::string_view name(nameBuffer, ext.size() + 1);
+    const std::string_view lower(lowerBuffer, ext.size() + 1);
 
     bool seen = false, several = false, sure = false, uncertain = false;
     uint32_t only = 0;
@@ -199,21 +213,29 @@ TMimeGlobs::TVerdict TMimeGlobs::Match(std::string_view ext, std::string &mime) 
         sure = sure || matches;
         uncertain = uncertain || mUncertain[type];
     };
-    if (const auto it = mLiterals.find(std::string_view(lower)); it != mLiterals.end())
+    if (const auto it = mLiterals.find(lower); it != mLiterals.end())
         for (const Pattern &p : it->second)
             consider(p.type, !p.caseSensitive || p.text == name);
-    for (size_t i = 0; i <= lower.size(); ++i) {
-        const auto it = mSuffixes.find(std::string_view(lower).substr(i));
+    auto suffix = [&](size_t at) {
+        const auto it = mSuffixes.find(lower.substr(at));
         if (it == mSuffixes.end())
-            continue;
+            return;
         for (const Pattern &p : it->second)
-            consider(p.type, !p.caseSensitive || std::string_view(name).substr(i) == p.text);
-    }
+            consider(p.type, !p.caseSensitive || name.substr(at) == p.text);
+    };
+    // Nearly every suffix pattern starts with a dot: only the suffixes from a dot can match
+    // those; the few others are tried by their lengths.
+    for (size_t i = 0; i < lower.size(); ++i)
+        if (lower[i] == '.')
+            suffix(i);
+    for (const size_t length : mOtherSuffixLengths)
+        if (length <= lower.size() && (length == 0 || lower[lower.size() - length] != '.'))
+            suffix(lower.size() - length);
     for (const Complex &c : mComplex) {
         if (lower.size() < c.head.size() + c.tail.size() || lower.compare(0, c.head.size(), c.head) != 0 ||
             lower.compare(lower.size() - c.tail.size(), c.tail.size(), c.tail) != 0)
             continue;
-        if (fnmatch(c.widened.c_str(), lower.c_str(), FNM_NOESCAPE) == 0)
+        if (fnmatch(c.widened.c_str(), lowerBuffer, FNM_NOESCAPE) == 0)
             return TVerdict::Ask; // what the pattern really matches is the database's to say
     }
     if (!seen)

@@ -11,6 +11,7 @@
 // caller asks the database. Built once; const afterwards, so any thread may read it.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,8 +67,9 @@ private:
     std::vector<std::string> mTypes;
     std::vector<bool> mUncertain; // a MIME folder deleted globs of the type: the database decides
     std::unordered_map<std::string, uint32_t> mTypeIndex;
-    Index mLiterals; // whole names, lower case
-    Index mSuffixes; // "*" + literal: the literal, lower case
+    Index mLiterals;                      // whole names, lower case
+    Index mSuffixes;                      // "*" + literal: the literal, lower case
+    std::set<size_t> mOtherSuffixLengths; // of the suffixes that do not start with a dot
     std::vector<Complex> mComplex;
 };
 
