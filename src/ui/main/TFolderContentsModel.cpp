@@ -8,6 +8,7 @@
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "common/Timestamp.h"
+#include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TIcons.h"
 
@@ -73,10 +74,11 @@ int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column) {
 
 TFolderContentsModel::TFolderContentsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows, int sortColumn,
-                                   bool descending) {
+void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows,
+                                   double parentTotal, int sortColumn, bool descending) {
     beginResetModel();
     mEngine = engine;
+    mParentTotal = parentTotal;
     mOwnIcons = engine && engine->sDUShell == QLatin1String("1");
     mRows = std::move(rows);
     endResetModel();
@@ -87,6 +89,7 @@ void TFolderContentsModel::Clear() {
     beginResetModel();
     mRows.clear();
     mEngine = nullptr;
+    mParentTotal = 0;
     endResetModel();
 }
 
@@ -152,7 +155,8 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     case colName:
         return DisplayName(rec->sName());
     case colPercent:
-        return FormatFixed(rec->fPercent, 2, QLocale().decimalPoint().at(0)) + QStringLiteral(" %");
+        return FormatFixed(ShareOf(rec->cSize, mParentTotal), 2, QLocale().decimalPoint().at(0)) +
+               QStringLiteral(" %");
     case colSize:
         return SizeOf(rec->cSize);
     case colASize:
@@ -185,13 +189,23 @@ QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const {
     case Qt::EditRole:
         return Text(rec, index.column());
     case Qt::DecorationRole:
-        return index.column() == colName ? QVariant(RecordIcon(rec->iIconIndex(), mOwnIcons)) : QVariant();
+        if (index.column() != colName)
+            return {};
+        return rec->ReadState() != TReadState::Complete
+                   ? WithNotReadMark(RecordIcon(rec->iIconIndex(), mOwnIcons))
+                   : RecordIcon(rec->iIconIndex(), mOwnIcons);
     case Qt::TextAlignmentRole:
         return index.column() >= colSize && index.column() <= colFiles
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case PercentRole:
-        return double(rec->fPercent);
+        return ShareOf(rec->cSize, mParentTotal);
+    case Qt::ForegroundRole:
+        return rec->ReadState() != TReadState::Complete ? QVariant(NotReadBrush()) : QVariant();
+    case Qt::ToolTipRole:
+        return rec->ReadState() != TReadState::Complete
+                   ? QVariant(ReadStateText(rec->ReadState(), rec->iReadError()))
+                   : QVariant();
     case RecordRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<TFoldInfo *>(rec)));
     default:
