@@ -200,8 +200,8 @@ bool TSettingsStore::Read(TOptions &o, QStringList &historyPaths, QStringList &c
         o.iLVSort[i] = IntValue(ini, QStringLiteral("LVSort%1").arg(i));
         o.iLVSortOrder[i] = IntValue(ini, QStringLiteral("LVSortOrder%1").arg(i));
     }
-    o.iVSort = IntValue(ini, QStringLiteral("VSort"));
-    o.iVSortOrder = IntValue(ini, QStringLiteral("VSortOrder"));
+    o.iVSort = IntValue(ini, QStringLiteral("VSort"), 0, 9); // the viewer's ten columns
+    o.iVSortOrder = IntValue(ini, QStringLiteral("VSortOrder"), 0, 1);
 
     r.sDecimals = IsBlank(r.sDecimals) ? QStringLiteral("2")
                                        : WholeNumberText(r.sDecimals, QStringLiteral("Decimals"), 0, 20);

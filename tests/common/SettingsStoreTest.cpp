@@ -290,8 +290,11 @@ TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults)
         {"TreeSort=2.0", &TOptions::iTreeSort, 0},
         {"VSort=", &TOptions::iVSort, 3},
         {"VSort=0x10", &TOptions::iVSort, 3},
-        {"VSort=12", &TOptions::iVSort, 12},
+        {"VSort=12", &TOptions::iVSort, 3}, // the viewer has ten columns
+        {"VSort=9", &TOptions::iVSort, 9},
         {"VSortOrder=one", &TOptions::iVSortOrder, 1},
+        {"VSortOrder=2", &TOptions::iVSortOrder, 1},
+        {"VSortOrder=0", &TOptions::iVSortOrder, 0},
         {"Theme=7", &TOptions::iTheme, 0},
         {"Theme=x", &TOptions::iTheme, 0},
         {"Theme=4", &TOptions::iTheme, 4},

@@ -1,14 +1,59 @@
 #include "ui/main/TDesktop.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "platform/DesktopActions.h"
+#include "reports/ClipboardText.h"
+#ifdef KF_HAVE_DBUS
+#include "platform/dbus/TDBusFileManager.h"
+#endif
+
 namespace kf::ui {
+
+namespace {
+TDesktopActions *gDesktopOverride = nullptr;
+
+struct TRealDesktop {
+    TProcessLauncher launcher;
+    TMimeApps apps;
+#ifdef KF_HAVE_DBUS
+    TDBusFileManager bus;
+    TDesktopActions actions{launcher, apps, &bus};
+#else
+    TDesktopActions actions{launcher, apps, nullptr};
+#endif
+};
+} // namespace
+
+TDesktopActions &DesktopActions() {
+    if (gDesktopOverride)
+        return *gDesktopOverride;
+    static TRealDesktop real;
+    return real.actions;
+}
+
+void SetDesktopActions(TDesktopActions *actions) {
+    gDesktopOverride = actions;
+}
+
+void PutPathsOnClipboard(const QString &text, const QByteArray &uriList) {
+    auto *data = new QMimeData;
+    data->setText(text);
+    if (!uriList.isEmpty()) {
+        data->setData(QStringLiteral("text/uri-list"), uriList);
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), GnomeCopiedFiles(uriList));
+    }
+    QApplication::clipboard()->setMimeData(data); // the clipboard owns it now
+}
 
 bool OpenWithDesktop(const QString &path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

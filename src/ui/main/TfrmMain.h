@@ -49,6 +49,7 @@ class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
 class TTreemapView;
+class TfrmView;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -97,8 +98,11 @@ public:
     // messages go (by default the folder browser and a message box).
     std::function<QString()> folderChooser;
     std::function<void(const QString &)> messageSink;
-    // Where the files behind a summary row go (by default a list window).
+    // Where the file lists go (by default the file viewer).
     std::function<void(const QString &title, const std::vector<TFoldInfo *> &files)> fileListSink;
+
+    // The file viewer: one window for every file list, made on first use and kept.
+    [[nodiscard]] TfrmView &Viewer();
 
     // Where Save, Load and Export get their file (by default the file dialogs); an empty
     // text cancels. The export chooser also picks the format: 0 HTML, 1 CSV, 2 XML.
@@ -119,6 +123,10 @@ public:
     void CustomTypesReport();
     // "Search and &Update": brings the selected analysis up to date with the disk.
     void RescanReport();
+    // "Copy selected path(s) to Clipboard" of the contents list and of the all-folders list:
+    // the selected rows' paths in list order, as text and as a URI list.
+    void CopyPathsToClipboard();
+    void CopyFolderPathsToClipboard();
 
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the work is done (SummaryShown).
@@ -177,7 +185,9 @@ private:
     // The files of a predefined list for the selected node (or, with `path`, every file below
     // that folder path), shown in the list window.
     void ShowFilterList(TFilterKey key, const std::string &path = {});
-    void ShowFileList(const QString &title, std::vector<TFoldInfo *> files);
+    // Shows `files` in the viewer under `title`, sorted by the viewer's column unless `sort` is
+    // false (the duplicate lists keep their name order).
+    void ShowFileList(const QString &title, std::vector<TFoldInfo *> files, bool sort = true);
     void ClearSummaries();
     void SummaryFinished(int page, std::unique_ptr<TSummaryPageRows> rows, bool stopped);
     void OnSummarySort(int page, int column);
@@ -264,6 +274,8 @@ private:
     QAction *actZoomOut = nullptr;
     TTreemapView *mTreemap = nullptr;
     bool mTreemapNavigating = false; // the map selects in the tree: it keeps its root
+
+    TfrmView *frmView = nullptr; // made by Viewer()
 };
 
 } // namespace kf::ui

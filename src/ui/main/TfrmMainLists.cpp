@@ -1,26 +1,81 @@
 // The main window's file lists: the predefined lists of the FilesList menu and the files below
-// a row, shown in the read-only list window until the file viewer takes them over.
+// a row, shown in the file viewer; and the paths of the selected rows copied to the clipboard.
 
 #include <QApplication>
 #include <QTreeView>
 
 #include "engine/TKestrafold.h"
+#include "reports/ClipboardText.h"
 #include "stats/FileLists.h"
 #include "ui/dialogs/TfrmAddReports.h"
-#include "ui/dialogs/TfrmFileList.h"
+#include "ui/main/TDesktop.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/TSummaryFill.h"
+#include "ui/main/TSummaryPage.h"
 #include "ui/main/TfrmMain.h"
+#include "ui/viewer/TfrmView.h"
 
 namespace kf::ui {
 
-void TfrmMain::ShowFileList(const QString &title, std::vector<TFoldInfo *> files) {
+TfrmView &TfrmMain::Viewer() {
+    if (!frmView)
+        frmView = new TfrmView(this);
+    return *frmView;
+}
+
+void TfrmMain::ShowFileList(const QString &title, std::vector<TFoldInfo *> files, bool sort) {
     if (fileListSink) {
         fileListSink(title, files);
         return;
     }
-    TfrmFileList list(*daCur, std::move(files), title, this);
-    list.exec();
+    if (!daCur)
+        return;
+    TfrmView &viewer = Viewer();
+    viewer.BeginFileList(*daCur);
+    viewer.SelFoldList = std::move(files);
+    viewer.SetTitle(title);
+    viewer.sMainPath = edPath;
+    viewer.EndFileList(sort);
+}
+
+void TfrmMain::CopyPathsToClipboard() {
+    if (IsBusy() || !mFolderModel->Engine() || mReports.empty())
+        return;
+    // The selected rows in the order the list shows them.
+    std::vector<int> rows;
+    for (const QModelIndex &index : lvwFolders->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    TFileRows selected;
+    for (const int row : rows)
+        if (const TFoldInfo *rec = mFolderModel->RecordAt(row))
+            selected.push_back(rec);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const TKestrafold &engine = *mFolderModel->Engine();
+    PutPathsOnClipboard(CopyPathsText(engine, selected), CopyPathsUriList(engine, selected));
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::CopyFolderPathsToClipboard() {
+    const auto &rows = mSummaryRows[pageAllFolders];
+    if (IsBusy() || !rows || mReports.empty())
+        return;
+    std::vector<int> selectedRows;
+    for (const QModelIndex &index : mPages[pageAllFolders]->List()->selectionModel()->selectedRows())
+        selectedRows.push_back(index.row());
+    std::sort(selectedRows.begin(), selectedRows.end());
+    const TSummaryRows all = rows->ReportRows(); // in the order the page shows them
+    const auto *folders = std::get_if<std::vector<const TAllFoldInfo *>>(&all);
+    if (!folders)
+        return;
+    std::vector<const TAllFoldInfo *> selected;
+    for (const int row : selectedRows)
+        if (static_cast<size_t>(row) < folders->size())
+            selected.push_back((*folders)[static_cast<size_t>(row)]);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PutPathsOnClipboard(CopyFolderPathsText(selected), CopyFolderPathsUriList(selected));
+    QApplication::restoreOverrideCursor();
 }
 
 void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path) {
@@ -45,9 +100,9 @@ void TfrmMain::ShowFilterList(TFilterKey key, const std::string &path) {
             *files = path.empty() ? CollectFilterList(scope, key, settings, mListStop)
                                   : CollectPathList(scope, path, mListStop);
         },
-        [this, files, title](bool stopped) {
+        [this, files, title, key](bool stopped) {
             if (!stopped)
-                ShowFileList(title, std::move(*files));
+                ShowFileList(title, std::move(*files), !FilterKeepsOrder(key));
         },
         true);
 }

@@ -11,7 +11,6 @@
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
-#include "ui/dialogs/TfrmFileList.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
@@ -93,6 +92,9 @@ void TfrmMain::ConnectSummaries() {
                 if (!path.isEmpty() && !OpenTerminalIn(path))
                     Message(QStringLiteral("No terminal program could be started."));
             });
+    popAllFold->addSeparator();
+    connect(popAllFold->addAction(QStringLiteral("Copy &selected path(s) to Clipboard")), &QAction::triggered,
+            this, &TfrmMain::CopyFolderPathsToClipboard);
 }
 
 int TfrmMain::SelectedSummaryRow(int page) const {
