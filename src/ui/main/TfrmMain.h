@@ -76,6 +76,8 @@ public:
     void UpdateStatus();
     void UpdateTreeView();
     void OpenSelected();
+    // "File Preview" (F6): the selected file in the preview window.
+    void PreviewSelected();
     void Up();
     // The rename command (F2): opens the name editor on the selected row.
     void RenameSelected();
@@ -110,6 +112,8 @@ public:
     std::function<QString()> customTypeChooser;
     // Where "Save Treemap as Picture..." writes (by default the file dialog); empty cancels.
     std::function<QString()> pictureFileChooser;
+    // Shows a file's preview (by default the preview window, modally); the path is bytes.
+    std::function<void(const std::string &path)> previewer;
 
     // "&Save to disk", "&Load from disk" and the export of the open page.
     void SaveAnalysis();
