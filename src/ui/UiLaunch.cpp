@@ -65,6 +65,10 @@ int RunWindow(int argc, char **argv, const TProgramArgs &given)
             QMessageBox::warning(nullptr, QStringLiteral("Error"), error);
         }
     });
+    if (!shots)
+        frmMain.settingsWriter = [&start](QString &error) {
+            return start.SaveSettings(error) && start.SaveCustTypes(error);
+        };
     frmMain.InitSettings();
     frmMain.show();
 

@@ -66,9 +66,12 @@ bool SetTheme(int theme) {
 
 void ApplyUserFont(QWidget &window) {
     const TReginfo &r = Options().registry;
-    if (r.sFontName.isEmpty() || r.sFontName == QLatin1String("Tahoma"))
+    if (r.sFontName.isEmpty() || r.sFontName == QLatin1String("Tahoma")) {
+        // Back to the desktop's font (after another was chosen in Options).
+        window.setFont(QFont());
         return;
-    QFont f = window.font();
+    }
+    QFont f = QApplication::font();
     f.setFamily(r.sFontName);
     bool ok = false;
     const int size = r.sFontSize.toInt(&ok);

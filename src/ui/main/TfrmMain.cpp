@@ -450,6 +450,7 @@ void TfrmMain::ConnectActions() {
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actFilePrev, &QAction::triggered, this, &TfrmMain::PreviewSelected);
+    connect(act.actOptions, &QAction::triggered, this, [this] { ShowOptions(); });
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);
     connect(act.actSelAll, &QAction::triggered, this, [this] {
         if (pcMain->currentIndex() == 0 && mFolderModel->rowCount() > 0)

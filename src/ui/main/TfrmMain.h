@@ -45,6 +45,7 @@ class TFolderTree;
 class TfrmProg;
 class TLongWork;
 struct TWorkProgress;
+class TfrmOptions;
 class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
@@ -85,6 +86,12 @@ public:
     // when that cannot be done, everything left as it was.
     bool RenameRecord(TFoldInfo *record, const QString &newName);
 
+    // "Program Options": the Options dialog opened on `page` (a TfrmOptions::TPage); after
+    // Save the window follows the new settings at once and they are written to disk.
+    void ShowOptions(int page = 0);
+    // Makes the window show what the settings say now: theme, font, units, decimals, columns.
+    void ApplySettings(bool columnsChanged);
+
     void SetSizeUnit(const QString &unit);
     void SetTreeFilter(int filter);
     void SetTreeSort(int sort);
@@ -114,6 +121,11 @@ public:
     std::function<QString()> pictureFileChooser;
     // Shows a file's preview (by default the preview window, modally); the path is bytes.
     std::function<void(const std::string &path)> previewer;
+    // Runs the Options dialog (by default modally); a test fills it and presses a button.
+    std::function<void(TfrmOptions &)> optionsRunner;
+    // Writes the settings and the custom types to disk, false with the reason when it could
+    // not; set by the program's start (none: they are kept in memory only).
+    std::function<bool(QString &error)> settingsWriter;
 
     // "&Save to disk", "&Load from disk" and the export of the open page.
     void SaveAnalysis();

@@ -8,6 +8,7 @@
 #include "stats/FileLists.h"
 #include "ui/dialogs/TfrmAddReports.h"
 #include "ui/dialogs/TfrmFileList.h"
+#include "ui/dialogs/TfrmOptions.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TfrmMain.h"
@@ -67,6 +68,7 @@ void TfrmMain::CustomTypesReport() {
         type = customTypeChooser();
     } else {
         TfrmAddReports picker(this);
+        picker.SetCustomTypesOpener([this] { ShowOptions(static_cast<int>(TfrmOptions::TPage::Filters)); });
         if (picker.exec() == QDialog::Accepted)
             type = picker.SelectedType();
     }
