@@ -27,6 +27,7 @@
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/THelp.h"
 #include "ui/main/TIcons.h"
 #include "ui/main/TLongWork.h"
 #include "ui/main/TSummaryFill.h"
@@ -301,7 +302,6 @@ void TfrmMain::BuildToolbars() {
     add(act.actDisDrive, false);
     add(act.actOptions, true);
     pnlTB->addSeparator();
-    add(act.actContSupp, true);
     add(act.actUserGuide, true);
     add(act.actExit, true);
 
@@ -499,16 +499,14 @@ void TfrmMain::ConnectActions() {
             Message(QStringLiteral("No terminal program could be started."));
     });
 
-    connect(act.actUserGuide, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("usermanual.pdf")); });
-    connect(act.actWhatNew, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("whatsnew.txt")); });
-    connect(act.actContSupp, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("contact.html")); });
-    connect(act.actVideoDemo, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("videodemo.html")); });
-    connect(act.actTutorials, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("tutorials.html")); });
+    const std::pair<QAction *, THelpTopic> help[] = {{act.actUserGuide, THelpTopic::Manual},
+                                                      {act.actWhatNew, THelpTopic::ReleaseHistory},
+                                                      {act.actContSupp, THelpTopic::Troubleshooting},
+                                                      {act.actVideoDemo, THelpTopic::Tour},
+                                                      {act.actTutorials, THelpTopic::Tutorials}};
+    for (const auto &[a, topic] : help)
+        connect(a, &QAction::triggered, this,
+                [this, topic = topic] { OpenHelp(topic, [this](const QString &why) { Message(why); }); });
     connect(act.actGetStart, &QAction::triggered, this, [this] {
         TfrmTip tip(this, true);
         tip.exec();
@@ -561,15 +559,6 @@ bool TfrmMain::NeedAnalysis() {
         return false;
     Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
     return true;
-}
-
-void TfrmMain::ShowDocument(const QString &name) {
-    const QString path = InstalledDocument(name);
-    if (path.isEmpty())
-        Message(
-            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
-    else if (!OpenWithDesktop(path))
-        Message(QStringLiteral("No program is set up to open \"%1\".").arg(name));
 }
 
 void TfrmMain::SetSizeUnit(const QString &unit) {

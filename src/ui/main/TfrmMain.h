@@ -221,7 +221,6 @@ private:
     void OnTreeSelection(QTreeWidgetItem *item);
     void SetColumns();
     void SaveWidths();
-    void ShowDocument(const QString &name);
     void OnListContextMenu(const QPoint &pos);
     void OnTreeContextMenu(const QPoint &pos);
     void OnDriveContextMenu(const QPoint &pos);
