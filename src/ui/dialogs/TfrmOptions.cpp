@@ -220,6 +220,7 @@ QWidget *TfrmOptions::BuildDisplayUnit() {
     // Read-only text: only the arrows change it.
     edDec->findChild<QLineEdit *>()->setReadOnly(true);
     auto *form = new QFormLayout(gbSZU);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("All Disk Reports"), cbUnitFF);
     form->addRow(QStringLiteral("Disk Report Summary"), cbUnitSB);
     form->addRow(QStringLiteral("Folder Tree"), cbUnitFT);
@@ -420,6 +421,7 @@ QWidget *TfrmOptions::BuildFont() {
     for (int t = 0; t < kThemeCount; ++t)
         cbTheme->addItem(ThemeCaption(t));
     auto *form = new QFormLayout(gbFont);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     form->addRow(QStringLiteral("Font"), lbFontName);
     form->addRow(QStringLiteral("Size"), lbFontSize);
     form->addRow(QStringLiteral("Visual theme"), cbTheme);

@@ -23,6 +23,7 @@
 #include "ui/dialogs/TfrmAbout.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/TBarDelegate.h"
+#include "ui/main/TColumnFit.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
@@ -84,12 +85,25 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     mWork->SetWaitPanel([this](const QString &text) { ShowPnlProg(text); }, [this] { HidePnlProg(); });
     connect(mWork, &TLongWork::BusyChanged, this, &TfrmMain::SetBusy);
 
-    resize(1163, 680);
-    if (const QScreen *screen = QApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        if (avail.width() > 0)
-            move(avail.center() - rect().center());
+    FitToScreen();
+}
+
+void TfrmMain::FitToScreen() {
+    // The design size, as far as the screen's free area (less the window manager's frame)
+    // allows, centred in that area.
+    QSize size(1163, 680);
+    const QScreen *screen = QApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    if (avail.isEmpty()) {
+        resize(size);
+        return;
     }
+    const QSize frame(16, 40);
+    size = size.boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
+    resize(size);
+    const QPoint topLeft(avail.left() + std::max(0, (avail.width() - size.width() - frame.width()) / 2),
+                         avail.top() + std::max(0, (avail.height() - size.height() - frame.height()) / 2));
+    move(topLeft);
 }
 
 TfrmMain::~TfrmMain() {
@@ -156,6 +170,13 @@ void TfrmMain::BuildLayout() {
     lvwFolders->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwFolders->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvwFolders->setItemDelegate(new TCellTipDelegate(lvwFolders));
+    // Numbers are never cut: their columns widen to the widest one in the unit shown.
+    connect(mFolderModel, &QAbstractItemModel::modelReset, lvwFolders, [this] {
+        for (int c : {int(colSize), int(colASize), int(colFolders), int(colFiles)})
+            for (const QString &text : mFolderModel->WidestTexts(c))
+                WidenColumnToText(lvwFolders, c, text);
+    });
     lvwFolders->setItemDelegateForColumn(
         colPercent,
         new TBarDelegate(TBarDelegate::Kind::Percent, TFolderContentsModel::PercentRole, lvwFolders));
@@ -233,11 +254,13 @@ void TfrmMain::BuildLayout() {
     // Status bar: the current path, then the totals of the list.
     QStatusBar *sbrMain = statusBar();
     sbrMain->setSizeGripEnabled(false);
-    const int widths[6] = {400, 190, 210, 130, 130, 10};
+    // Room for their usual texts; a narrow window squeezes them rather than growing past
+    // the screen.
+    const int widths[6] = {160, 120, 150, 80, 90, 10};
     for (int i = 0; i < 6; ++i) {
         sbrPanels[i] = new QLabel(sbrMain);
         sbrPanels[i]->setAlignment(Qt::AlignCenter);
-        sbrPanels[i]->setMinimumWidth(i == 0 ? 200 : widths[i]);
+        sbrPanels[i]->setMinimumWidth(widths[i]);
         QFont bold = sbrPanels[i]->font();
         bold.setBold(true);
         sbrPanels[i]->setFont(bold);

@@ -185,6 +185,8 @@ protected:
 
 private:
     void BuildLayout();
+    // Gives the window its design size within the screen's free area, centred there.
+    void FitToScreen();
     void BuildMenus();
     void BuildToolbars();
     void BuildContextMenus();
