@@ -130,6 +130,33 @@ int TFolderContentsModel::RowOf(const TFoldInfo *record) const {
     return it == mRows.end() ? -1 : static_cast<int>(it - mRows.begin());
 }
 
+QStringList TFolderContentsModel::WidestTexts(int column) const {
+    if (mRows.empty())
+        return {};
+    double top = 0;
+    for (const TFoldInfo *rec : mRows) {
+        const double v = column == colSize     ? rec->cSize
+                         : column == colASize  ? rec->cASize()
+                         : column == colFolders ? double(rec->cFolders())
+                         : column == colFiles   ? double(rec->cFiles())
+                                                : 0.0;
+        top = std::max(top, v);
+    }
+    if (column == colFolders || column == colFiles)
+        return {QString::number(static_cast<qulonglong>(top))};
+    if (column != colSize && column != colASize)
+        return {};
+    // In a fixed unit the largest value has the most digits. In the automatic one a smaller
+    // value may have more, such as "1023.99 KB" beside "4.12 GB": one such text per unit the
+    // values reach.
+    QStringList texts{SizeOf(top)};
+    if (Options().sSizeType == QLatin1String("GEN"))
+        for (double unit : {1.0, 1024.0, 1048576.0})
+            if (top >= 1000 * unit)
+                texts << SizeOf(1023.99 * unit);
+    return texts;
+}
+
 QString TFolderContentsModel::ColumnCaption(int column) {
     static const char *const captions[kFolderColumns] = {
         "Name", "% of Parent",   "Size",       "Size on Disk", "Folders",       "Files",

@@ -61,6 +61,9 @@ public:
     [[nodiscard]] const TKestrafold *Engine() const { return mEngine; }
     [[nodiscard]] double ParentTotal() const { return mParentTotal; }
     [[nodiscard]] int RowOf(const TFoldInfo *record) const;
+    // The texts of a number column (sizes, counts) that may be its widest in the current unit;
+    // empty for the other columns. Cheap: one pass over the values, a few texts made.
+    [[nodiscard]] QStringList WidestTexts(int column) const;
 
     // Renaming a row: asked of this handler, which does the work on disk and in the records;
     // the model shows the outcome. Editing is offered only while `SetEditable(true)`.

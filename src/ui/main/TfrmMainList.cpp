@@ -20,6 +20,7 @@
 #include "engine/TKestrafold.h"
 #include "engine/TTypeTable.h"
 #include "platform/RenameNoReplace.h"
+#include "ui/dialogs/TfrmPreview.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
@@ -160,6 +161,31 @@ void TfrmMain::OpenSelected() {
     }
 }
 
+void TfrmMain::PreviewSelected() {
+    if (NeedAnalysis())
+        return;
+    const TFoldInfo *rec = SelectedRow();
+    const TKestrafold *engine = mFolderModel->Engine();
+    if (!rec || !engine) {
+        Message(QStringLiteral("Please select a file or folder properly then run this command again"));
+        return;
+    }
+    if (rec->isFolder()) {
+        Message(QStringLiteral("File Preview shows files only: please select a file."));
+        return;
+    }
+    const std::string path = engine->FullName(rec);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        Message(QStringLiteral("This file does not exist !"));
+        return;
+    }
+    if (previewer)
+        previewer(path);
+    else
+        TfrmPreview::ShowPreview(this, path);
+}
+
 void TfrmMain::RenameSelected() {
     if (NeedAnalysis())
         return;
@@ -225,9 +251,11 @@ void TfrmMain::OnListContextMenu(const QPoint &pos) {
     const bool folder = rec && rec->isFolder();
     act.actOpenExp->setEnabled(folder);
     act.actCmdPrompt->setEnabled(folder);
+    act.actFilePrev->setEnabled(!folder);
     popListView->exec(lvwFolders->viewport()->mapToGlobal(pos));
     act.actOpenExp->setEnabled(true);
     act.actCmdPrompt->setEnabled(true);
+    act.actFilePrev->setEnabled(true);
 }
 
 namespace {
