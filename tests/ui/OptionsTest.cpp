@@ -22,6 +22,7 @@
 #include "ui/dialogs/TShBrowse.h"
 #include "ui/dialogs/TfrmAddReports.h"
 #include "ui/dialogs/TfrmOptions.h"
+#include "ui/dialogs/TfrmSearch.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryPage.h"
 #include "ui/main/TThemes.h"
@@ -603,6 +604,30 @@ TEST_F(OptionsWindowTest, FontAndThemeApplyToTheOpenWindowAndBack) {
     EXPECT_EQ(window->font(), QApplication::font());
     EXPECT_EQ(Options().registry.sFontName, "Tahoma");
     EXPECT_TRUE(window->Actions().actTheme[0]->isChecked());
+}
+
+// The custom search's button leads to the custom types, and the search lists what was added
+// there as soon as the Options window closes.
+TEST_F(OptionsWindowTest, TheCustomSearchSendsTheUserToTheCustomTypesAndListsThemAgain) {
+    window->optionsRunner = [](ui::TfrmOptions &d) {
+        EXPECT_EQ(d.CurrentPage(), Page::Filters);
+        d.NewType();
+        d.edFilter->setText(QStringLiteral("Made Here"));
+        d.edFilterType->setText(QStringLiteral("*.here"));
+        d.SaveType();
+        d.btnSave->click();
+    };
+    QStringList listed;
+    window->customSearchRunner = [&listed](ui::TfrmSearch &dialog) {
+        ASSERT_TRUE(dialog.btnTypes->isVisibleTo(&dialog));
+        dialog.btnTypes->click();
+        for (int i = 0; i < dialog.lvwTypes->topLevelItemCount(); ++i)
+            listed << dialog.lvwTypes->topLevelItem(i)->text(0);
+        dialog.btCancel->click();
+    };
+    window->Actions().actCustScan->trigger();
+    EXPECT_TRUE(listed.contains(QStringLiteral("Made Here")));
+    EXPECT_EQ(CustTypeList().back().sTypes, "*.HERE ");
 }
 
 } // namespace kf::test
