@@ -16,9 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +35,18 @@
 namespace kf::ui {
 
 namespace {
+// Rows are selected whole: no frame around the one cell that has the focus.
+class TRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 QString StatusSize(double v) {
     const TOptions &o = Options();
     return SizeText(o.sSBSizeType, QStringLiteral("########0"), o.registry.sDecimals, v);
@@ -61,7 +72,8 @@ TfrmView::TfrmView(QWidget *parent) : QDialog(parent) {
     mSaveTimer.setInterval(100);
     connect(&mSaveTimer, &QTimer::timeout, this,
             [this] { pbrSave->setValue(static_cast<int>(std::min<uint64_t>(mSaveDone.load(), INT32_MAX))); });
-    resize(1067, 610);
+    // Room for the list and every filter at the fonts of today's desktops.
+    resize(1100, 720);
     SetOperations(nullptr);
 }
 
@@ -132,17 +144,11 @@ void TfrmView::BuildLayout() {
     middle->setContentsMargins(4, 4, 4, 4);
     middle->setSpacing(4);
     pnlFilter = new TFilterPanel(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(pnlFilter);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedWidth(pnlFilter->width() + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setObjectName(QStringLiteral("pnlFilterScroll"));
-    middle->addWidget(scroll);
+    middle->addWidget(pnlFilter);
     lvwFolders = new QTableView(this);
     mModel = new TViewerModel(this);
     lvwFolders->setModel(mModel);
+    lvwFolders->setItemDelegate(new TRowDelegate(lvwFolders));
     lvwFolders->setToolTip(QString());
     lvwFolders->setStatusTip(QStringLiteral("List of files and folders for selected path"));
     lvwFolders->setShowGrid(true);
@@ -240,10 +246,7 @@ void TfrmView::ConnectActions() {
         const TListFormat f = format;
         connect(action, &QAction::triggered, this, [this, f] { SaveList(f); });
     }
-    connect(act.actFilter, &QAction::toggled, this, [this](bool on) {
-        if (QWidget *scroll = findChild<QWidget *>(QStringLiteral("pnlFilterScroll")))
-            scroll->setVisible(on);
-    });
+    connect(act.actFilter, &QAction::toggled, pnlFilter, &QWidget::setVisible);
     connect(act.actGuide, &QAction::triggered, this, &TfrmView::ShowUsersGuide);
     connect(act.actExit, &QAction::triggered, this, &QDialog::reject);
 
@@ -570,8 +573,7 @@ void TfrmView::PrepareShowing() {
     pnlFilter->Reset();
     UpdateStatusBar();
     act.actFilter->setChecked(true);
-    if (QWidget *scroll = findChild<QWidget *>(QStringLiteral("pnlFilterScroll")))
-        scroll->setVisible(true);
+    pnlFilter->setVisible(true);
     SetColumns();
     UpdateActions();
     lvwFolders->setFocus();
