@@ -1,11 +1,14 @@
 // kf_gentree: writes a deterministic synthetic folder tree to measure scanners on.
 //
-//   kf_gentree [--seed S] FILES DIR
+//   kf_gentree [--seed S] [--names synthetic|real] FILES DIR
 //
-// The same FILES and seed always give the same tree. Folders hold a skewed number of files
-// (most a handful, a few hundreds), split their remaining budget over a few subfolders, and
-// reach a depth of about a dozen; names are 3 to 30 characters with extensions in the
-// proportions of a source and media tree. File sizes run from 0 bytes to 64 MB, but the files
+// The same FILES, seed and names always give the same tree. Folders hold a skewed number of
+// files (most a handful, a few hundreds), split their remaining budget over a few subfolders,
+// and reach a depth of about a dozen; names are 3 to 30 characters with extensions in the
+// proportions of a source and media tree. With "--names real" the names look like a real home
+// folder and /usr as well: dotfiles, numbered logs and backups, versioned libraries, maildir
+// messages and extensionless cache objects, which give tens of thousands of distinct
+// extensions (every dotfile is one). File sizes run from 0 bytes to 64 MB, but the files
 // are sparse (ftruncate), so the tree costs inodes and directory blocks, not data blocks.
 // Everything is created relative to folder descriptors: no paths are re-walked, no shell runs.
 // The last line on stdout is "files F folders D bytes B".
@@ -62,7 +65,7 @@ constexpr Extension kExtensions[] = {
 
 class Generator {
 public:
-    explicit Generator(uint64_t seed) : mRandom(seed)
+    Generator(uint64_t seed, bool realNames) : mRandom(seed), mRealNames(realNames)
     {
         for (const auto &e : kExtensions)
             mWeights += e.weight;
@@ -132,6 +135,10 @@ private:
         name.reserve(len + 8);
         for (size_t i = 0; i < len; ++i)
             name += kChars[mRandom.Below(sizeof kChars - 1)];
+        if (file && mRealNames) {
+            if (std::string real; RealName(name, real))
+                return real;
+        }
         if (file) {
             uint64_t pick = mRandom.Below(mWeights);
             for (const auto &e : kExtensions) {
@@ -143,6 +150,41 @@ private:
             }
         }
         return name;
+    }
+
+    // One name in 8 takes a form of a real home folder or /usr; false for an ordinary one.
+    bool RealName(const std::string &base, std::string &name)
+    {
+        const uint64_t kind = mRandom.Below(100);
+        if (kind >= 13)
+            return false;
+        char text[160];
+        if (kind < 3) { // a dotfile or dot-folder file: its whole name is its extension
+            name = "." + base + (mRandom.Below(3) == 0 ? "rc" : "");
+        } else if (kind < 6) { // numbered logs and backups: syslog.3, messages.2.gz, notes.txt.1
+            static const char *const kLogs[] = {"syslog", "messages", "kern.log", "auth.log", "notes.txt", "Xorg.0.log"};
+            std::snprintf(text, sizeof text, "%s.%u%s", kLogs[mRandom.Below(6)],
+                          static_cast<unsigned>(1 + mRandom.Below(mRandom.Below(4) == 0 ? 400 : 12)),
+                          mRandom.Below(3) == 0 ? ".gz" : "");
+            name = text;
+        } else if (kind < 8) { // versioned libraries and programs
+            std::snprintf(text, sizeof text, "lib%s.so.%u.%u.%u", base.c_str(), static_cast<unsigned>(mRandom.Below(40)),
+                          static_cast<unsigned>(mRandom.Below(30)), static_cast<unsigned>(mRandom.Below(300)));
+            name = text;
+        } else if (kind < 10) { // maildir messages: host, size and flags after the last dot
+            std::snprintf(text, sizeof text, "17%08u.M%uP%u.mail%u.example.org,S=%u,W=%u:2,%s",
+                          static_cast<unsigned>(mRandom.Below(100000000)), static_cast<unsigned>(mRandom.Below(999999)),
+                          static_cast<unsigned>(mRandom.Below(99999)), static_cast<unsigned>(mRandom.Below(4)),
+                          static_cast<unsigned>(mRandom.Below(200000)), static_cast<unsigned>(mRandom.Below(210000)),
+                          mRandom.Below(2) ? "S" : "RS");
+            name = text;
+        } else { // cache and version-control objects: hex names, no extension
+            static const char kHex[] = "0123456789abcdef";
+            name.clear();
+            for (int i = 0; i < 38; ++i)
+                name += kHex[mRandom.Below(16)];
+        }
+        return true;
     }
 
     bool File(int dirFd)
@@ -178,12 +220,13 @@ private:
     }
 
     Random mRandom;
+    bool mRealNames;
     uint64_t mWeights = 0;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kf_gentree [--seed S] FILES DIR\n"
+    std::fprintf(stderr, "usage: kf_gentree [--seed S] [--names synthetic|real] FILES DIR\n"
                          "  writes about FILES sparse files in a new or empty folder DIR\n");
     return 2;
 }
@@ -193,10 +236,15 @@ int Usage()
 int main(int argc, char **argv)
 {
     uint64_t seed = 1;
+    bool realNames = false;
     std::vector<const char *> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
             seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--names") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "real") == 0)
+            realNames = (++i, true);
+        else if (std::strcmp(argv[i], "--names") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "synthetic") == 0)
+            realNames = (++i, false);
         else if (argv[i][0] == '-')
             return Usage();
         else
@@ -229,7 +277,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kf_gentree: cannot open %s: %s\n", dir, std::strerror(errno));
         return 1;
     }
-    Generator gen(seed);
+    Generator gen(seed, realNames);
     const bool ok = gen.Folder(root, files, 0);
     close(root);
     std::printf("files %" PRIu64 " folders %" PRIu64 " bytes %" PRIu64 "\n", gen.mFiles, gen.mFolders, gen.mBytes);

@@ -111,7 +111,7 @@ void BuildSynthetic(TKestrafold &engine)
         r->LADate = r->LMDate + 1;
         r->CreaDate = r->LMDate - 0.5;
         r->iAttr = (n % 7 == 0 ? 1 : 0) | (n % 11 == 0 ? 2 : 0);
-        r->iUid = n % 3 == 0 ? 0 : 1000 + n % 2;
+        r->SetUid(n % 3 == 0 ? 0 : 1000 + n % 2);
         parent->SubList()->push_back(r);
         parent->SetcFiles(parent->cFiles() + 1);
         ++n;

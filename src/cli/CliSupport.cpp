@@ -263,17 +263,22 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
                   int top, std::ostream &out)
 {
     const TFolderInfo totals = ReadSize(engine.FoldList);
+    const TReadCounts counts = engine.ReadCounts(totals);
     auto size = [&](double v) {
         return SizeText(unit, QStringLiteral("##########0"), QStringLiteral("2"), v).toStdString();
     };
-    out << "Analysed path:      " << engine.sDrive << "\n"
+    out << "Analysed path:      " << engine.sDrive << (counts.stopped ? " (partial)" : "") << "\n"
         << "Files:              " << totals.cFiles << "\n"
         << "Folders:            " << totals.cFolders << "\n"
         << "Size:               " << size(totals.cFoldSize) << "\n"
         << "Size on disk:       " << size(totals.cASize) << "\n"
         << "Cluster size:       " << engine.iClustSize << " bytes\n"
-        << "Unreadable folders: " << engine.Progress().cUnreadable.load() << "\n"
-        << "Elapsed:            " << std::fixed << std::setprecision(3) << elapsed.count() << " s\n";
+        << "Unreadable folders: " << counts.unreadable << "\n";
+    if (counts.stopped)
+        out << "Not read (stopped): " << counts.stopped << " folder(s); the analysis is partial\n";
+    if (counts.notEntered)
+        out << "Not entered:        " << counts.notEntered << " folder(s) on virtual file systems\n";
+    out << "Elapsed:            " << std::fixed << std::setprecision(3) << elapsed.count() << " s\n";
     std::vector<const TExtInfo *> rows;
     for (const auto &r : engine.ExtList)
         rows.push_back(r.get());
@@ -286,7 +291,7 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
         const TExtInfo &r = *rows[i];
         const std::string ext = r.Ext.empty() ? "(none)" : DisplayName(r.Ext).toStdString();
         out << "  " << std::left << std::setw(12) << ext << " " << std::setw(34)
-            << r.sType.left(34).toStdString() << std::right << std::setw(10) << r.Files << " files  "
+            << r.sType().left(34).toStdString() << std::right << std::setw(10) << r.Files << " files  "
             << std::setw(14) << size(r.Size) << "\n";
     }
 }

@@ -9,6 +9,7 @@
 #include <QDate>
 
 #include "cli/CliSupport.h"
+#include "cli/TStopOnInterrupt.h"
 #include "common/CustPathList.h"
 #include "common/MaskMatch.h"
 #include "common/TOptions.h"
@@ -193,7 +194,10 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
     AddCustPath(CustPaths(), QString::fromStdString(folder));
     engine.iThreads = options.threads;
     const auto start = std::chrono::steady_clock::now();
-    engine.CustAnalyze(folder);
+    {
+        TStopOnInterrupt stop(engine.Terminated);
+        engine.CustAnalyze(folder);
+    }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     Options().bScanning = false;
     return FinishAnalysis(&engine, elapsed, options, save, out, err);

@@ -9,8 +9,21 @@ namespace kf::cli {
 namespace {
 const char *const kKeys =
     "ALLFILES, FILESWE, BIG, OLD, COMPRESSED, JUNK, ZFILES, TEMP, NETTEMP, IMAGE, AUD, VID, "
-    "DUPSN, DUPSS, DUPSD";
+    "DUPSN, DUPSS, DUPSD, UNREADABLE";
+
+// "path<TAB>why" of every folder of the scope not read in full, the scope's own folder first.
+void ListFoldersNotRead(const CliAnalysis &analysis, std::ostream &out)
+{
+    const TKestrafold &engine = *analysis.engine;
+    auto line = [&out](const std::string &path, TReadState state, int error) {
+        out << LineField(path) << '\t' << ReadStateText(state, error).toStdString() << '\n';
+    };
+    if (&analysis.scope.List() == &engine.FoldList && engine.RootReadState() != TReadState::Complete)
+        line(engine.sDrive, engine.RootReadState(), engine.RootReadError());
+    for (const TFoldInfo *folder : TKestrafold::FoldersNotRead(analysis.scope.List()))
+        line(engine.GetPath(folder), folder->ReadState(), folder->iReadError());
 }
+} // namespace
 
 int CmdList(const Args &args, std::ostream &out, std::ostream &err)
 {
@@ -30,8 +43,9 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
         err << "kestrafold: list needs either --filter KEY or --type NAME\n";
         return kExitUsage;
     }
+    const bool notRead = filter && *filter == "UNREADABLE";
     std::optional<TFilterKey> key;
-    if (filter) {
+    if (filter && !notRead) {
         key = FilterKeyOf(*filter);
         if (!key) {
             err << "kestrafold: unknown filter \"" << *filter << "\"; the filters are " << kKeys << "\n";
@@ -60,6 +74,10 @@ int CmdList(const Args &args, std::ostream &out, std::ostream &err)
     CliAnalysis analysis;
     if (const int rc = OpenAnalysis(*path, folder, analysis, err); rc != kExitOk)
         return rc;
+    if (notRead) {
+        ListFoldersNotRead(analysis, out);
+        return kExitOk;
+    }
     const std::atomic<bool> &stop = analysis.engine->Terminated;
     const TFileList files = key ? CollectFilterList(analysis.scope, *key, settings, stop)
                                 : CollectTypeList(analysis.scope, typeName, settings, stop);

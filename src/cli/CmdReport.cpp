@@ -101,7 +101,7 @@ int CmdReport(const Args &argsIn, std::ostream &out, std::ostream &err)
     context.sPath = scope.Path();
     // The contents list of the selected folder: its rows and their total, against which the
     // summary percentages are taken.
-    const TFileRows contents = ReadContentsRows(scope.List(), &context.iTotSize);
+    const TFileRows contents = ReadContentsRows(scope.List(), &context.iTotSize, &context.cParentTotal);
 
     // As the save dialog does: a name without an extension gets the format's.
     const QString fileName = ReportFileName(QFile::decodeName(QByteArray::fromStdString(*output)), *format);

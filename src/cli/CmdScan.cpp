@@ -1,7 +1,9 @@
 #include <chrono>
+#include <memory>
 
 #include "cli/CliSupport.h"
 #include "app/TCmdAnalyze.h"
+#include "cli/TStopOnInterrupt.h"
 #include "engine/TKestrafold.h"
 
 namespace kf::cli {
@@ -24,10 +26,21 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
     if (folder.empty())
         return kExitFailed;
     const auto start = std::chrono::steady_clock::now();
-    const TCmdAnalyzeResult result =
-        CmdAnalyze(folder, Options(), [&](TKestrafold &e) { e.iThreads = options.threads; });
+    TCmdAnalyze run(folder, Options());
+    if (run.Busy()) {
+        err << "kestrafold: another analysis is running\n";
+        return kExitFailed;
+    }
+    run.Engine()->iThreads = options.threads;
+    {
+        TStopOnInterrupt stop(run.Engine()->Terminated);
+        run.Run();
+    }
+    std::unique_ptr<TKestrafold> engine;
+    if (run.Finish() == TCmdAnalyze::TOutcome::Added)
+        engine = run.TakeEngine();
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    return FinishAnalysis(result.engine.get(), elapsed, options, save, out, err);
+    return FinishAnalysis(engine.get(), elapsed, options, save, out, err);
 }
 
 } // namespace kf::cli

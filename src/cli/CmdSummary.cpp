@@ -85,7 +85,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err)
     std::visit(Overloaded{
                    [&](const std::vector<const TExtInfo *> &list) {
                        for (const TExtInfo *r : list)
-                           Line(out, {LineField(r->Ext), Text(r->sType),
+                           Line(out, {LineField(r->Ext), Text(r->sType()),
                                       Counts(TSummaryCounts{r->Files, r->Size, r->ASize})});
                    },
                    [&](const std::vector<const TAttrInfo *> &list) {

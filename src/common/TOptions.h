@@ -71,6 +71,11 @@ struct TOptions {
     int32_t iTreemapHeight = 260; // "TreemapHeight": its height in pixels, 40 to 4000
     int32_t iTreemapMinTile = 4;  // "TreemapMinTile": smaller entries (pixels each way, 1 to 64) are
                                   // merged into their folder's area
+    // How scans count: a file with several hard links once (1) or at each link (0), and
+    // whether a scan stays on the file system of the folder it starts at (1) or crosses into
+    // the file systems mounted below it (0).
+    int32_t iHardLinksOnce = 1; // "HardLinksOnce"
+    int32_t iOneFileSystem = 0; // "OneFileSystem"
 };
 
 // The one settings record of the process.

@@ -60,6 +60,8 @@ const std::vector<std::pair<QString, QString>> kInstallDefaults = {
     {QStringLiteral("TreemapShown"), QStringLiteral("1")},
     {QStringLiteral("TreemapHeight"), QStringLiteral("260")},
     {QStringLiteral("TreemapMinTile"), QStringLiteral("4")},
+    {QStringLiteral("HardLinksOnce"), QStringLiteral("1")},
+    {QStringLiteral("OneFileSystem"), QStringLiteral("0")},
 };
 
 constexpr int kStoredSorts[] = {1, 2, 8, 9};
@@ -234,6 +236,8 @@ bool TSettingsStore::Read(TOptions &o, QStringList &historyPaths, QStringList &c
     o.iTreemapShown = IntValue(ini, QStringLiteral("TreemapShown"), 0, 1);
     o.iTreemapHeight = IntValue(ini, QStringLiteral("TreemapHeight"), 40, 4000);
     o.iTreemapMinTile = IntValue(ini, QStringLiteral("TreemapMinTile"), 1, 64);
+    o.iHardLinksOnce = IntValue(ini, QStringLiteral("HardLinksOnce"), 0, 1);
+    o.iOneFileSystem = IntValue(ini, QStringLiteral("OneFileSystem"), 0, 1);
 
     historyPaths = SplitList(r.sHistoryPaths, QStringLiteral(";"), false);
     custPaths = SplitList(r.sCustPaths, QStringLiteral(";"), false);
@@ -297,6 +301,8 @@ bool TSettingsStore::Write(TOptions &o, const QStringList &historyPaths, const Q
     set("TreemapShown", number(o.iTreemapShown));
     set("TreemapHeight", number(o.iTreemapHeight));
     set("TreemapMinTile", number(o.iTreemapMinTile));
+    set("HardLinksOnce", number(o.iHardLinksOnce));
+    set("OneFileSystem", number(o.iOneFileSystem));
 
     if (!ini.Save(mFilePath, kSection, why)) {
         mError = why;

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/AnalysisText.h"
 #include "engine/TKestrafold.h"
 #include "engine/TParallelDeflate.h"
+#include "engine/TTypeTable.h"
 #include "platform/TReplaceFile.h"
 
 namespace kf {
@@ -93,7 +95,9 @@ struct TAnalysisWriter::State {
     std::vector<std::pair<const TFoldInfo::List *, size_t>> stack;
     std::vector<std::string> typeText; // escaped type name per type index
     std::vector<bool> typeKnown;
-    double dayValue[3] = {-1e300, -1e300, -1e300}; // the last LAD, LMD, CreaD written
+    std::vector<bool> typeGeneric;                            // spelt from each record's extension
+    std::unordered_map<std::string, std::string> genericText; // escaped generic name per extension
+    double dayValue[3] = {-1e300, -1e300, -1e300};            // the last LAD, LMD, CreaD written
     std::string dayText[3];
     std::vector<char> line;
 };
@@ -168,12 +172,22 @@ void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
     if (type >= s.typeKnown.size()) {
         s.typeKnown.resize(type + 1);
         s.typeText.resize(type + 1);
+        s.typeGeneric.resize(type + 1);
     }
     if (!s.typeKnown[type]) {
-        AppendQText(s.typeText[type], r.sType());
+        s.typeGeneric[type] = TTypeTable::Instance().At(type).bGeneric;
+        if (!s.typeGeneric[type])
+            AppendQText(s.typeText[type], r.sType());
         s.typeKnown[type] = true;
     }
-    const std::string &typeText = s.typeText[type];
+    const std::string *typeTextOf = &s.typeText[type];
+    if (s.typeGeneric[type]) {
+        const auto [it, added] = s.genericText.try_emplace(std::string(r.sExt()));
+        if (added)
+            AppendQText(it->second, r.sType());
+        typeTextOf = &it->second;
+    }
+    const std::string &typeText = *typeTextOf;
     for (int i = 0; i < 3; ++i) {
         const double day = i == 0 ? r.LADate : i == 1 ? r.LMDate : r.CreaDate;
         if (day != s.dayValue[i]) {
@@ -196,6 +210,15 @@ void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
     }
     w.Lit(" Type=\"");
     w.Put(typeText);
+    // Only a folder that was not read in full says so: older files simply lack the attribute.
+    if (const TReadState state = r.ReadState(); state != TReadState::Complete) {
+        w.Lit("\" Read=\"");
+        w.Put(ReadStateWord(state));
+        if (r.iReadError() > 0) {
+            w.Lit("\" Errno=\"");
+            w.Int(r.iReadError());
+        }
+    }
     w.Put(r.isFolder() ? std::string_view("\"><Attr>") : std::string_view("\"/><Attr>"));
     w.Int(r.iAttr);
     w.Lit("</Attr><LAD Low=\"");
@@ -235,6 +258,13 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
     if (s.stage == 0) {
         const TKestrafold &e = mEngine;
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Root>\r\n<Drive";
+        if (e.RootReadState() != TReadState::Complete) {
+            out += " Read=\"";
+            out += ReadStateWord(e.RootReadState());
+            out += '"';
+            if (e.RootReadError() > 0)
+                out += " Errno=\"" + std::to_string(e.RootReadError()) + '"';
+        }
         if (IsXmlText(e.sDrive)) {
             out += '>';
             AppendEscaped(out, e.sDrive);

@@ -16,7 +16,9 @@
 //   </Root>
 // A name that XML cannot carry (bytes that are not UTF-8, control characters) is written
 // readably with U+FFFD in Name and exactly, as base64 of its bytes, in NameEnc (Enc on Drive);
-// the reader prefers the exact form.
+// the reader prefers the exact form. A folder that was not read in full (and the analysed
+// folder itself, on Drive) carries Read="unopened|brokeoff|stopped|notentered" and, when an
+// error caused it, Errno="n"; older files lack both, and their folders were read in full.
 
 #include <cstdint>
 #include <memory>

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "engine/AnalysisText.h"
 #include "engine/TAnalysisFile.h"
 #include "engine/TKestrafold.h"
+#include "engine/TRecordBuilder.h"
 #include "engine/TTypeTable.h"
 #include "engine/TXmlPullReader.h"
 #include "platform/MemoryAvailable.h"
@@ -69,10 +71,12 @@ zip_int64_t DocumentEntry(zip_t *zip, const std::string &path, std::string &name
     return candidates == 1 ? single : -1;
 }
 
-// What a record name must be for GetPath and the file operations to stay inside the folder.
+// What a record name must be for GetPath and the file operations to stay inside the folder,
+// and for a file system to hold it (255 bytes at most).
 bool IsRecordName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
 }
 
@@ -113,6 +117,7 @@ private:
     double Day(std::string_view text);
     double Size(std::string_view text);
     void Filters();
+    void ReadState(TFoldInfo *folder);
     // The limits, each refusing with a message that names the cause.
     bool NestingAllowed(size_t depth);
     bool RecordCountAllowed();
@@ -122,6 +127,7 @@ private:
     TKestrafold &e;
     TXmlTokens &r;
     const TLoadBudget &mBudget;
+    std::optional<TRecordBuilder> mBuilder; // made once the analysed path is known
     std::vector<Frame> mFrames;
     // The records of each open level, collected here and copied to the level's list, exactly as
     // long as it needs, when it closes (lists grown slot by slot would waste a third).
@@ -148,11 +154,11 @@ private:
     size_t mTextDepth = 0;
     std::string mText;
     std::string mDriveEnc;
+    std::string mDriveState, mDriveError;
     bool mHaveDrive = false;
     uint64_t mFiles = 0, mFolders = 0;
     std::string mKey;
     std::unordered_map<std::string, uint32_t> mTypes;
-    uint32_t mFolderType = 0;
     std::string mName;
     std::string mLastDayText;
     double mLastDay = 0;
@@ -241,9 +247,12 @@ uint32_t TLoader::FileType(std::string_view ext, std::string_view type)
     mKey.append(ext);
     if (auto it = mTypes.find(mKey); it != mTypes.end())
         return it->second;
-    const int32_t icon = e.sDUShell == QLatin1String("1") ? kOwnFileIcon : IconIndexOfExt(ext);
-    const uint32_t index = TTypeTable::Instance().Intern(
-        QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())), icon);
+    const int32_t icon = e.OwnIcons() ? kOwnFileIcon : IconIndexOfExt(ext);
+    const QString name = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+    // A type the database does not know is spelt from the extension, as a scan spells it: all
+    // of them share one row of the type table.
+    const uint32_t index = name == GenericTypeName(ext) ? TTypeTable::Instance().InternGeneric(icon)
+                                                        : TTypeTable::Instance().Intern(name, icon);
     mTypes.emplace(mKey, index);
     return index;
 }
@@ -308,6 +317,24 @@ void TLoader::Filters()
     e.sCustCriteria = e.sCriteria.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+void TLoader::ReadState(TFoldInfo *folder)
+{
+    // Older files have no such attribute: their folders were read in full.
+    bool found = false;
+    const std::string_view word = r.Attribute("Read", &found);
+    if (!found)
+        return;
+    const auto state = ReadStateOfWord(word);
+    if (!state) {
+        ++badValues;
+        return;
+    }
+    int error = 0;
+    if (const std::string_view text = r.Attribute("Errno", &found); found && !ParseIntText(text, error))
+        ++badValues;
+    folder->SetReadState(*state, error);
+}
+
 bool TLoader::Start()
 {
     const size_t depth = r.Depth();
@@ -340,22 +367,19 @@ bool TLoader::Start()
         // The element decides the kind, whatever the type says.
         TFoldInfo *rec;
         if (name == "Folder") {
-            TFolderRec *folder = e.Arena().NewFolder(mName);
-            folder->SetTypeIndex(mFolderType);
-            rec = folder;
+            rec = mBuilder->NamedFolder(mName, f.parent);
+            ReadState(rec);
             ++mFolders;
         } else {
-            rec = e.Arena().NewFile(mName);
             // A file never takes the folder type: nothing may mistake it for a folder.
+            const std::string_view ext = ExtOfName(mName);
             const std::string_view type = r.Attribute("Type");
-            rec->SetTypeIndex(type == "File Folder"
-                                  ? FileType(rec->sExt(), TypeNameOfExt(rec->sExt()).toStdString())
-                                  : FileType(rec->sExt(), type));
-            if (f.parent)
-                f.parent->SetcFiles(f.parent->cFiles() + 1);
+            rec = mBuilder->NamedFile(mName,
+                                      type == "File Folder" ? FileType(ext, TypeNameOfExt(ext).toStdString())
+                                                            : FileType(ext, type),
+                                      f.parent);
             ++mFiles;
         }
-        rec->PFoldInfo = f.parent;
         Scratch().push_back(rec);
         f.current = rec;
         if ((mFiles + mFolders) % 4096 == 0) {
@@ -393,6 +417,8 @@ bool TLoader::Start()
         mSkipDepth = 0;
         mTextOf = TextOf::Drive;
         mDriveEnc.assign(r.Attribute("Enc"));
+        mDriveState.assign(r.Attribute("Read"));
+        mDriveError.assign(r.Attribute("Errno"));
     } else if (top && name == "CustScan") {
         mSkipDepth = 0;
         mTextOf = TextOf::CustScan;
@@ -440,7 +466,12 @@ bool TLoader::End()
             e.sDrive = drive;
             e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
-            mFolderType = e.FolderTypeIndex();
+            mBuilder.emplace(e);
+            if (const auto state = ReadStateOfWord(mDriveState)) {
+                int error = 0;
+                (void)ParseIntText(mDriveError, error);
+                e.SetRootReadState(*state, error);
+            }
             mHaveDrive = true;
         }
         return true;
@@ -742,6 +773,7 @@ TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::
         return fail(zip_strerror(z.zip));
 
     uint64_t badValues = 0, badNames = 0;
+    const uint64_t overflowsBefore = TTypeTable::Instance().Overflows();
     {
         TEntryPrefetch prefetch(z.file, info.size, entry);
         budget.bytesRead = &prefetch.Delivered();
@@ -775,6 +807,13 @@ TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::
     if (badNames)
         message += std::string(message.empty() ? "" : "; ") + std::to_string(badNames) + " name(s) in \"" +
                    path + "\" had an exact form (NameEnc) that is not base64; their readable form was taken";
+    if (const uint64_t overflows = TTypeTable::Instance().Overflows() - overflowsBefore) {
+        if (!message.empty())
+            message += "; ";
+        message += std::to_string(overflows) + " type name(s) in \"" + path +
+                   "\" were more than this program keeps apart: those files show their extension's "
+                   "generic name";
+    }
     return TLoadResult::Loaded;
 }
 

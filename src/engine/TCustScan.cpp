@@ -1,8 +1,8 @@
 // The custom scan: a plain scan whose files are chosen by the criteria fields.
 
 #include "common/TextHelpers.h"
+#include "engine/TFolderWalker.h"
 #include "engine/TKestrafold.h"
-#include "engine/TScanner.h"
 
 namespace kf {
 
@@ -28,9 +28,9 @@ bool TKestrafold::CustAnalyze(const std::string &sPath)
 bool TKestrafold::CustScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldInfo *parent)
 {
     // The criteria are read by every worker; they do not change while the scan runs.
-    TScanner scanner(*this, [this](const TDirEntry &e) { return CustFilter(e); });
-    scanner.AddRoot(WithTrailingSlash(sPath), &list, parent);
-    scanner.Run();
+    TFolderWalker walker(*this, [this](const TDirEntry &e) { return CustFilter(e); });
+    walker.AddRoot(WithTrailingSlash(sPath), &list, parent, TFolderWalker::kScan);
+    walker.Run();
     return true;
 }
 

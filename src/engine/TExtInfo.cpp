@@ -1,6 +1,15 @@
 #include "engine/TExtInfo.h"
 
+#include "engine/TTypeTable.h"
+#include "platform/ShellTypes.h"
+
 namespace kf {
+
+QString TExtInfo::sType() const
+{
+    const TTypeTable::Entry &type = TTypeTable::Instance().At(iType);
+    return type.bGeneric ? GenericTypeName(Ext) : type.sType;
+}
 
 std::string ExtKey(std::string_view ext)
 {

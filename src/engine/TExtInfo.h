@@ -11,13 +11,19 @@
 
 namespace kf {
 
+// A row holds what it counts and the type's place in TTypeTable, not the type's name: a tree
+// has tens of thousands of extensions the MIME database does not know, and their names are
+// spelt from the extension.
 struct TExtInfo {
-    QString sType;
-    std::string Ext; // as stored in the records' sExt: dot included, may be empty; bytes
+    std::string Ext;    // as stored in the records' sExt: dot included, may be empty; bytes
+    uint32_t iType = 0; // the type's row in TTypeTable
     int32_t iIcon = 0;
     int32_t Files = 0;
     double Size = 0;
     double ASize = 0;
+
+    // The type name of the extension.
+    [[nodiscard]] QString sType() const;
 };
 
 using TExtList = std::vector<std::unique_ptr<TExtInfo>>;

@@ -1,19 +1,22 @@
 #include "engine/TFoldInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
 #include "engine/TTypeTable.h"
 #include "platform/OwnerLookup.h"
+#include "platform/ShellTypes.h"
 
 namespace kf {
 
-static_assert(sizeof(TFoldInfo) == 56, "a file record's header is 56 bytes; keep it so");
+static_assert(sizeof(TFoldInfo) == 48, "a file record's header is 48 bytes; keep it so");
+static_assert(sizeof(TFolderRec) == 96, "the folder's read state and count sit in the room before its list");
 static_assert(TTypeTable::kMaxEntries <= (1u << 23), "mTypeIndex has 23 bits");
 
 namespace {
@@ -23,6 +26,49 @@ namespace {
 struct ExplicitSizes {
     std::shared_mutex mutex;
     std::unordered_map<const TFoldInfo *, double> sizes;
+    // Owners of records whose uid found the table of uids full: a tree with hundreds of owners.
+    std::unordered_map<const TFoldInfo *, uint32_t> uids;
+};
+
+// The uids records name by slot. Slots are handed out once and never change, so a slot is
+// read without a lock once the record that holds it was made.
+class UidSlots {
+public:
+    static UidSlots &Instance()
+    {
+        static UidSlots *const slots = new UidSlots; // never destroyed, as Explicit()
+        return *slots;
+    }
+    // The slot of `uid`, added when new; none (false) when the table is full.
+    bool SlotOf(uint32_t uid, uint8_t &slot)
+    {
+        const uint32_t count = mCount.load(std::memory_order_acquire);
+        for (uint32_t i = 0; i < count; ++i)
+            if (mUids[i] == uid) {
+                slot = static_cast<uint8_t>(i);
+                return true;
+            }
+        std::lock_guard lock(mMutex);
+        const uint32_t now = mCount.load(std::memory_order_relaxed);
+        for (uint32_t i = count; i < now; ++i)
+            if (mUids[i] == uid) {
+                slot = static_cast<uint8_t>(i);
+                return true;
+            }
+        if (now >= kSlots)
+            return false;
+        mUids[now] = uid;
+        mCount.store(now + 1, std::memory_order_release);
+        slot = static_cast<uint8_t>(now);
+        return true;
+    }
+    [[nodiscard]] uint32_t Uid(uint8_t slot) const { return mUids[slot]; }
+
+private:
+    static constexpr uint32_t kSlots = 254; // the two slots above stand for unknown and kept aside
+    std::mutex mMutex;
+    std::atomic<uint32_t> mCount{0};
+    uint32_t mUids[kSlots] = {};
 };
 
 ExplicitSizes &Explicit()
@@ -53,6 +99,34 @@ uint8_t ClusterRule(double size, double value)
 }
 
 } // namespace
+
+uint32_t TFoldInfo::iUid() const
+{
+    if (mUidSlot == kUidUnknown)
+        return kNoUid;
+    if (mUidSlot != kUidAside)
+        return UidSlots::Instance().Uid(mUidSlot);
+    ExplicitSizes &table = Explicit();
+    std::shared_lock lock(table.mutex);
+    const auto it = table.uids.find(this);
+    return it == table.uids.end() ? kNoUid : it->second;
+}
+
+void TFoldInfo::SetUid(uint32_t uid)
+{
+    uint8_t slot = kUidUnknown;
+    if (uid != kNoUid && !UidSlots::Instance().SlotOf(uid, slot))
+        slot = kUidAside;
+    if (slot == kUidAside || mUidSlot == kUidAside) {
+        ExplicitSizes &table = Explicit();
+        std::unique_lock lock(table.mutex);
+        if (slot == kUidAside)
+            table.uids[this] = uid;
+        else
+            table.uids.erase(this);
+    }
+    mUidSlot = slot;
+}
 
 double TFoldInfo::ExplicitASize() const
 {
@@ -88,19 +162,20 @@ void ForgetExplicitASizes(std::span<const std::pair<const std::byte *, const std
 {
     ExplicitSizes &table = Explicit();
     std::unique_lock lock(table.mutex);
-    if (table.sizes.empty() || ranges.empty())
+    if ((table.sizes.empty() && table.uids.empty()) || ranges.empty())
         return;
-    std::erase_if(table.sizes, [ranges](const auto &entry) {
+    auto inRanges = [ranges](const auto &entry) {
         const auto *at = reinterpret_cast<const std::byte *>(entry.first);
         // The last range that starts at or before the record is the only one that can hold it.
-        auto it = std::upper_bound(ranges.begin(), ranges.end(), at, [](const std::byte *p, const auto &range) {
-            return std::less<>()(p, range.first);
-        });
+        auto it = std::upper_bound(ranges.begin(), ranges.end(), at,
+                                   [](const std::byte *p, const auto &range) { return std::less<>()(p, range.first); });
         if (it == ranges.begin())
             return false;
         --it;
         return std::less<>()(at, it->second);
-    });
+    };
+    std::erase_if(table.sizes, inRanges);
+    std::erase_if(table.uids, inRanges);
 }
 
 char *TFoldInfo::InlineArea()
@@ -118,7 +193,10 @@ const char *TFoldInfo::NameBytes() const
     return text;
 }
 
-std::string_view TFoldInfo::sName() const { return {NameBytes(), mNameLen}; }
+std::string_view TFoldInfo::sName() const
+{
+    return {NameBytes(), mNameLen};
+}
 
 std::string_view ExtOfName(std::string_view name)
 {
@@ -126,24 +204,36 @@ std::string_view ExtOfName(std::string_view name)
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
-std::string_view TFoldInfo::sExt() const { return isFolder() ? std::string_view() : ExtOfName(sName()); }
+std::string_view TFoldInfo::sExt() const
+{
+    return isFolder() ? std::string_view() : ExtOfName(sName());
+}
 
-const QString &TFoldInfo::sType() const { return TTypeTable::Instance().At(mTypeIndex).sType; }
+QString TFoldInfo::sType() const
+{
+    const TTypeTable::Entry &type = TTypeTable::Instance().At(mTypeIndex);
+    return type.bGeneric ? GenericTypeName(sExt()) : type.sType;
+}
 
-int32_t TFoldInfo::iIconIndex() const { return TTypeTable::Instance().At(mTypeIndex).iIcon; }
+int32_t TFoldInfo::iIconIndex() const
+{
+    return TTypeTable::Instance().At(mTypeIndex).iIcon;
+}
 
 QString TFoldInfo::sOwner() const
 {
-    if (!mOwnerLooked || iUid == kNoUid)
+    const uint32_t uid = iUid();
+    if (!mOwnerLooked || uid == kNoUid)
         return {};
-    return OwnerOfUid(iUid).sAccount;
+    return OwnerOfUid(uid).sAccount;
 }
 
 QString TFoldInfo::sDomain() const
 {
-    if (!mOwnerLooked || iUid == kNoUid)
+    const uint32_t uid = iUid();
+    if (!mOwnerLooked || uid == kNoUid)
         return {};
-    return OwnerOfUid(iUid).sDomain;
+    return OwnerOfUid(uid).sDomain;
 }
 
 } // namespace kf

@@ -1,11 +1,14 @@
 #pragma once
 // One file or folder of an analysis.
 //
-// Tuned for size: a user scans millions of entries, so a file record is a fixed 56-byte
+// Tuned for size: a user scans millions of entries, so a file record is a fixed 48-byte
 // header with its name bytes stored right behind it in the same arena block (no pointer,
 // no separate allocation). Type names and icons live once per type in TTypeTable, owners
-// once per uid in the owner cache; folder-only fields live in TFolderRec. The flags share
-// one word with the type index, and the narrow fields are as wide as their values need.
+// once per uid in the owner cache, and a record names its owner by a one-byte slot of a table
+// of the uids met (a tree holds few owners); folder-only fields (and how far the folder was read) live
+// in TFolderRec. The flags share one word with the type index, and the narrow fields are as
+// wide as their values need. A record's share of its folder is not kept: it follows from the
+// sizes whenever it is shown, so no change to the tree can leave it stale.
 // A file's size on disk is nearly always its size rounded up to whole clusters, so the
 // record keeps only which cluster size that was; any other value is kept aside.
 //
@@ -20,6 +23,8 @@
 #include <vector>
 
 #include <QString>
+
+#include "engine/TReadState.h"
 
 namespace kf {
 
@@ -42,7 +47,9 @@ public:
     [[nodiscard]] std::string_view sName() const;
     // From the last "." to the end, dot included; empty without a dot and for folders.
     [[nodiscard]] std::string_view sExt() const;
-    [[nodiscard]] const QString &sType() const;
+    // The type name: shared by the records of a type, or spelt from the extension for a type
+    // the MIME database does not know.
+    [[nodiscard]] QString sType() const;
     [[nodiscard]] int32_t iIconIndex() const;
     [[nodiscard]] uint32_t iTypeIndex() const { return mTypeIndex; }
     void SetTypeIndex(uint32_t index) { mTypeIndex = index; }
@@ -56,6 +63,16 @@ public:
     [[nodiscard]] uint32_t cFolders() const;
     void SetcFiles(uint32_t value);
     void SetcFolders(uint32_t value);
+    // Folder: once computed, the number of folders below it that could not be read
+    // (IsReadError); 0 as scanned. File: 0.
+    [[nodiscard]] uint32_t cUnreadable() const;
+    void SetcUnreadable(uint32_t value);
+
+    // How far a folder's entries were read, and the errno behind an error (0 when none is
+    // known). A file reads Complete and ignores writes.
+    [[nodiscard]] TReadState ReadState() const;
+    [[nodiscard]] int iReadError() const;
+    void SetReadState(TReadState state, int error = 0);
 
     // Owner: empty until the ownership summary looks it up (SetOwnerLooked), then the
     // account of iUid. kNoUid means the owner could not be found.
@@ -63,9 +80,12 @@ public:
     [[nodiscard]] bool bOwnerLooked() const { return mOwnerLooked; }
     void SetOwnerLooked(uint32_t uid)
     {
-        iUid = uid;
+        SetUid(uid);
         mOwnerLooked = true;
     }
+    // The owner's uid as scanned; kNoUid when not known.
+    [[nodiscard]] uint32_t iUid() const;
+    void SetUid(uint32_t uid);
     void ClearOwner() { mOwnerLooked = false; }
     [[nodiscard]] QString sOwner() const;
     [[nodiscard]] QString sDomain() const;
@@ -80,8 +100,6 @@ public:
     double LADate = 0;
     double LMDate = 0;
     double CreaDate = 0;
-    float fPercent = 0;     // share of the parent's size, for display
-    uint32_t iUid = kNoUid; // the owner's uid as scanned; kNoUid when not known
 
 private:
     friend class TRecordArena;
@@ -101,6 +119,10 @@ private:
     // 1..14, or a value kept aside.
     enum AllocMode : uint8_t { kAllocZero = 0, kAllocExplicit = 15 };
     [[nodiscard]] double ExplicitASize() const;
+    // The owner's slot in the table of uids: a uid, kUidUnknown, or kUidAside for a uid kept
+    // aside when the table is full.
+    static constexpr uint8_t kUidUnknown = 254;
+    static constexpr uint8_t kUidAside = 255;
 
     // One word for the type index and every flag. The type table never holds more than
     // TTypeTable::kMaxEntries (2^22) entries, so 23 bits keep any index it hands out.
@@ -111,19 +133,25 @@ private:
     uint8_t mAlloc : 4 = kAllocZero;
 
 public:
+    // cSize, cASize, cFiles and cFolders of a folder hold its subtree's totals (they are the
+    // scanned values while it is clear); a change below the folder clears it again.
     bool bRead : 1 = false;
-    bool bPerCalculated : 1 = false;
     // Attribute bits: read-only 1, hidden 2, system 4, directory 16, archive 32,
     // temporary 256, compressed 2048, offline 4096; all of them fit in 16 bits.
     uint16_t iAttr = 0;
 
 private:
-    uint16_t mNameLen = 0;
+    uint8_t mNameLen = 0; // no file system allows a name longer than 255 bytes
+    uint8_t mUidSlot = kUidUnknown;
 };
 
 // A folder record: a TFoldInfo whose folder-only fields are paid for by folders alone.
 class TFolderRec final : public TFoldInfo {
 public:
+    // In the room the header leaves before the 8-byte aligned list.
+    TReadState mReadState = TReadState::Complete;
+    uint8_t mReadError = 0;    // errno values fit a byte
+    uint32_t mcUnreadable = 0; // once computed: the folders below that could not be read
     List mSubList;
     double mcASize = 0;
     uint32_t mcFiles = 0;   // as scanned: files directly in SubList; once computed: all below
@@ -179,9 +207,33 @@ inline void TFoldInfo::SetcFolders(uint32_t value)
     if (isFolder())
         AsFolder()->mcFolders = value;
 }
+inline uint32_t TFoldInfo::cUnreadable() const
+{
+    return isFolder() ? AsFolder()->mcUnreadable : 0;
+}
+inline void TFoldInfo::SetcUnreadable(uint32_t value)
+{
+    if (isFolder())
+        AsFolder()->mcUnreadable = value;
+}
+inline TReadState TFoldInfo::ReadState() const
+{
+    return isFolder() ? AsFolder()->mReadState : TReadState::Complete;
+}
+inline int TFoldInfo::iReadError() const
+{
+    return isFolder() ? AsFolder()->mReadError : 0;
+}
+inline void TFoldInfo::SetReadState(TReadState state, int error)
+{
+    if (TFolderRec *folder = AsFolder()) {
+        folder->mReadState = state;
+        folder->mReadError = error > 0 && error < 256 ? static_cast<uint8_t>(error) : 0;
+    }
+}
 
-// Forgets the sizes kept aside for records in [begin, end) of each range, when the arena that
-// holds those records frees them.
+// Forgets the sizes and uids kept aside for records in [begin, end) of each range, when the
+// arena that holds those records frees them.
 void ForgetExplicitASizes(std::span<const std::pair<const std::byte *, const std::byte *>> ranges);
 
 // The extension of a name: from its last "." to the end, dot included.

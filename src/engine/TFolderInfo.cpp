@@ -18,6 +18,20 @@ TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
             continue;
         if (rec->isFolder()) {
             ++info.cFolders;
+            switch (rec->ReadState()) {
+            case TReadState::Complete:
+                break;
+            case TReadState::NotOpened:
+            case TReadState::BrokeOff:
+                ++info.cUnreadable;
+                break;
+            case TReadState::Stopped:
+                ++info.cStopped;
+                break;
+            case TReadState::NotEntered:
+                ++info.cNotEntered;
+                break;
+            }
             stack.emplace_back(rec->SubList(), 0);
         } else {
             ++info.cFiles;
@@ -27,6 +41,37 @@ TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
         }
     }
     return info;
+}
+
+void ReadTotals(TFoldInfo &record)
+{
+    if (record.bRead)
+        return;
+    if (const TFoldInfo::List *sub = record.SubList()) {
+        const TFolderInfo totals = ReadSize(*sub);
+        record.cSize = totals.cFoldSize;
+        record.SetcASize(totals.cASize);
+        record.SetcFiles(totals.cFiles);
+        record.SetcFolders(totals.cFolders);
+        record.SetcUnreadable(totals.cUnreadable);
+    }
+    record.bRead = true;
+}
+
+double ListTotalSize(const TFoldInfo::List &list)
+{
+    double total = 0;
+    for (const TFoldInfo *rec : list) {
+        if (!rec)
+            continue;
+        if (!rec->isFolder())
+            total += rec->cSize;
+        else if (rec->bRead)
+            total += rec->cSize;
+        else
+            total += ReadSize(*rec->SubList()).cFoldSize;
+    }
+    return total;
 }
 
 } // namespace kf

@@ -20,13 +20,15 @@ public:
     }
 
     // The next task; false once nothing is queued or being worked on. Once `stop` is set, what
-    // is queued is dropped.
-    bool Next(Task &task, const std::atomic<bool> &stop)
+    // is queued is dropped: moved to `dropped`, so that the caller can mark it not read.
+    bool Next(Task &task, const std::atomic<bool> &stop, std::vector<Task> &dropped)
     {
         std::unique_lock lock(mMutex);
         for (;;) {
             if (stop.load(std::memory_order_relaxed) && !mStack.empty()) {
                 mOutstanding -= mStack.size();
+                for (Task &t : mStack)
+                    dropped.push_back(std::move(t));
                 mStack.clear();
                 mWake.notify_all();
             }

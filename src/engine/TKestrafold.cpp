@@ -1,12 +1,15 @@
 #include "engine/TKestrafold.h"
 
 #include <algorithm>
+#include <bit>
 #include <unordered_map>
 
 #include "common/MaskMatch.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
-#include "engine/TScanner.h"
+#include "engine/TFolderInfo.h"
+#include "engine/TFolderWalker.h"
+#include "engine/TRecordBuilder.h"
 #include "engine/TTypeTable.h"
 #include "platform/ShellTypes.h"
 #include "platform/VolumeInfo.h"
@@ -37,28 +40,46 @@ TKestrafold::TKestrafold()
 {
     mArenas.push_back(std::make_unique<TRecordArena>());
     LoadFilters();
+    TakeSettings();
 }
 
 TKestrafold::~TKestrafold() { DeAnalyze(); }
 
 void TKestrafold::LoadFilters()
 {
+    LoadFilters(Options());
+}
+
+void TKestrafold::LoadFilters(const TOptions &options)
+{
     sExFileFilt.clear();
-    for (const QString &mask : SplitList(Options().registry.sExFiles, QStringLiteral("|"), true))
+    for (const QString &mask : SplitList(options.registry.sExFiles, QStringLiteral("|"), true))
         sExFileFilt.push_back(mask.toStdString());
+}
+
+void TKestrafold::TakeSettings()
+{
+    TakeSettings(Options());
+}
+
+void TKestrafold::TakeSettings(const TOptions &options)
+{
+    mExPaths.clear();
+    for (const QString &path : SplitList(options.registry.sExPaths, QStringLiteral("|"), true))
+        if (!path.isEmpty())
+            mExPaths.push_back(path.toStdString());
+    std::sort(mExPaths.begin(), mExPaths.end());
+    mSIcons = options.registry.sSIcons;
 }
 
 void TKestrafold::PrepareScan()
 {
-    mExPaths.clear();
-    for (const QString &path : SplitList(Options().registry.sExPaths, QStringLiteral("|"), true))
-        if (!path.isEmpty())
-            mExPaths.push_back(path.toStdString());
-    std::sort(mExPaths.begin(), mExPaths.end());
     const uint32_t clust = GetClusterSize(sDrive);
     iClustSize = clust ? clust : 4096;
-    sDUShell = Options().registry.sSIcons;
-    mFolderIcon = sDUShell == QLatin1String("1") ? kOwnFolderIcon : FolderIconIndex();
+    sDUShell = mSIcons;
+    mFolderIcon = OwnIcons() ? kOwnFolderIcon : FolderIconIndex();
+    mRootState = TReadState::Complete;
+    mRootError = 0;
 }
 
 bool TKestrafold::Analyze(const std::string &sPath)
@@ -74,64 +95,64 @@ bool TKestrafold::Analyze(const std::string &sPath)
 
 bool TKestrafold::ScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldInfo *parent)
 {
-    TScanner scanner(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
-    scanner.AddRoot(WithTrailingSlash(sPath), &list, parent);
-    scanner.Run();
+    TFolderWalker walker(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
+    walker.AddRoot(WithTrailingSlash(sPath), &list, parent, TFolderWalker::kScan);
+    walker.Run();
     return true;
 }
 
-TFoldInfo *TKestrafold::AddFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
-                                    const TDirEntry &entry, bool custom)
+TReadCounts TKestrafold::ReadCounts() const { return ReadCounts(ReadSize(FoldList)); }
+
+TReadCounts TKestrafold::ReadCounts(const TFolderInfo &totals) const
 {
-    if (entry.sName == "." || entry.sName == "..")
-        return nullptr;
-    if (entry.bDirectory) {
-        const std::string path = WithTrailingSlash(sPath) + std::string(entry.sName) + "/";
-        mProgress.SetCurrentPath(path);
-        if (IsExcludedPath(path))
-            return nullptr;
-        TFolderRec *rec = Arena().NewFolder(entry.sName);
-        rec->SetTypeIndex(FolderTypeIndex());
-        TakeEntryState(*rec, entry, iClustSize);
-        rec->iUid = entry.iUid;
-        rec->PFoldInfo = parent;
-        list.push_back(rec);
-        if (custom) {
-            TScanner scanner(*this, [this](const TDirEntry &e) { return CustFilter(e); });
-            scanner.AddRoot(path, &rec->mSubList, rec);
-            scanner.Run();
-        } else {
-            ScanMe(path, rec->mSubList, rec);
+    TReadCounts counts{totals.cUnreadable, totals.cStopped, totals.cNotEntered};
+    if (IsReadError(mRootState))
+        ++counts.unreadable;
+    else if (mRootState == TReadState::Stopped)
+        ++counts.stopped;
+    else if (mRootState == TReadState::NotEntered)
+        ++counts.notEntered;
+    return counts;
+}
+
+std::vector<const TFoldInfo *> TKestrafold::FoldersNotRead(const TFoldInfo::List &list)
+{
+    std::vector<const TFoldInfo *> found;
+    // Depth first in list order, without recursion: the tree may be deeper than any stack.
+    std::vector<std::pair<const TFoldInfo::List *, size_t>> stack{{&list, 0}};
+    while (!stack.empty()) {
+        auto &[current, pos] = stack.back();
+        if (pos == current->size()) {
+            stack.pop_back();
+            continue;
         }
-        return rec;
+        const TFoldInfo *rec = (*current)[pos++];
+        if (!rec || !rec->isFolder())
+            continue;
+        if (rec->ReadState() != TReadState::Complete)
+            found.push_back(rec);
+        stack.emplace_back(rec->SubList(), 0);
     }
-    if (custom ? !CustFilter(entry) : IsExcludedFile(entry.sName))
-        return nullptr;
-    TFoldInfo *rec = Arena().NewFile(entry.sName);
-    TakeEntryState(*rec, entry, iClustSize);
-    rec->iUid = entry.iUid;
-    rec->PFoldInfo = parent;
-    const std::string_view ext = rec->sExt();
-    if (TExtInfo *row = FindExt(ext)) {
-        rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
-        row->Files += 1;
-        row->Size += rec->cSize;
-        row->ASize += rec->cASize();
-    } else {
-        rec->SetTypeIndex(FileTypeIndex(ext));
-        auto row2 = std::make_unique<TExtInfo>();
-        row2->sType = rec->sType();
-        row2->Ext = std::string(ext);
-        row2->iIcon = rec->iIconIndex();
-        row2->Files = 1;
-        row2->Size = rec->cSize;
-        row2->ASize = rec->cASize();
-        ExtList.push_back(std::move(row2));
+    return found;
+}
+
+bool TKestrafold::Partial() const
+{
+    if (mRootState == TReadState::Stopped)
+        return true;
+    std::vector<const TFoldInfo::List *> stack{&FoldList};
+    while (!stack.empty()) {
+        const TFoldInfo::List *list = stack.back();
+        stack.pop_back();
+        for (const TFoldInfo *rec : *list) {
+            if (!rec || !rec->isFolder())
+                continue;
+            if (rec->ReadState() == TReadState::Stopped)
+                return true;
+            stack.push_back(rec->SubList());
+        }
     }
-    if (parent)
-        parent->SetcFiles(parent->cFiles() + 1);
-    list.push_back(rec);
-    return rec;
+    return false;
 }
 
 uint32_t TKestrafold::GetClusterSize(const std::string &drive) const
@@ -177,12 +198,61 @@ TExtInfo *TKestrafold::FindExt(std::string_view ext) const
     return nullptr;
 }
 
+namespace {
+
+// Row numbers in an open-addressed table whose keys are the rows' own: it holds no strings, so
+// a tree with tens of thousands of extensions builds its rows without as many more allocations.
+class TRowIndex {
+public:
+    // The row whose key has `hash` and for which `same(row)` holds; kNone when there is none.
+    template <class Same> [[nodiscard]] uint32_t Find(uint32_t hash, Same same) const
+    {
+        if (mSlots.empty())
+            return kNone;
+        for (size_t i = hash & mMask; mSlots[i]; i = (i + 1) & mMask) {
+            const uint32_t row = mSlots[i] - 1;
+            if (mHashes[row] == hash && same(row))
+                return row;
+        }
+        return kNone;
+    }
+    // Adds the next row (rows are numbered as they are added).
+    void Add(uint32_t hash)
+    {
+        mHashes.push_back(hash);
+        if (mHashes.size() * 4 > mSlots.size() * 3) {
+            mSlots.assign(std::max<size_t>(64, std::bit_ceil(mHashes.size() * 2)), 0);
+            mMask = mSlots.size() - 1;
+            for (uint32_t row = 0; row < mHashes.size(); ++row)
+                Place(row);
+        } else {
+            Place(static_cast<uint32_t>(mHashes.size() - 1));
+        }
+    }
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+private:
+    void Place(uint32_t row)
+    {
+        size_t i = mHashes[row] & mMask;
+        while (mSlots[i])
+            i = (i + 1) & mMask;
+        mSlots[i] = row + 1;
+    }
+    std::vector<uint32_t> mHashes; // per row
+    std::vector<uint32_t> mSlots; // row + 1; 0 is free
+    size_t mMask = 0;
+};
+
+} // namespace
+
 void TKestrafold::RebuildExtList()
 {
     ExtList.clear();
-    std::unordered_map<std::string_view, size_t> exact; // views into record names: stable
-    std::unordered_map<std::string, size_t> folded;
-    std::vector<uint32_t> rowType;
+    const std::hash<std::string_view> hash;
+    // A file finds its row by its extension's bytes (the form met first), else, for another
+    // case of it, by the folded key.
+    TRowIndex exact, folded;
     std::vector<std::pair<TFoldInfo::List *, size_t>> stack{{&FoldList, 0}};
     while (!stack.empty()) {
         auto &[list, pos] = stack.back();
@@ -198,39 +268,42 @@ void TKestrafold::RebuildExtList()
             continue;
         }
         const std::string_view ext = rec->sExt();
-        size_t row;
-        if (auto it = exact.find(ext); it != exact.end()) {
-            row = it->second;
-        } else {
+        const auto exactHash = static_cast<uint32_t>(hash(ext));
+        uint32_t row = exact.Find(exactHash, [&](uint32_t r) { return ExtList[r]->Ext == ext; });
+        if (row == TRowIndex::kNone) {
             const std::string key = ExtKey(ext);
-            if (auto f = folded.find(key); f != folded.end()) {
-                row = f->second;
-            } else {
-                row = ExtList.size();
+            const auto foldedHash = static_cast<uint32_t>(hash(key));
+            row = folded.Find(foldedHash, [&](uint32_t r) { return ExtKey(ExtList[r]->Ext) == key; });
+            if (row == TRowIndex::kNone) {
+                row = static_cast<uint32_t>(ExtList.size());
                 auto info = std::make_unique<TExtInfo>();
-                info->sType = rec->sType();
                 info->Ext = std::string(ext);
+                info->iType = rec->iTypeIndex();
                 info->iIcon = rec->iIconIndex();
                 ExtList.push_back(std::move(info));
-                rowType.push_back(rec->iTypeIndex());
-                folded.emplace(key, row);
+                exact.Add(exactHash);
+                folded.Add(foldedHash);
             }
-            exact.emplace(ext, row);
         }
         TExtInfo &info = *ExtList[row];
-        rec->SetTypeIndex(rowType[row]); // case variants take the type of the form met first
+        rec->SetTypeIndex(info.iType); // case variants take the type of the form met first
         info.Files += 1;
         info.Size += rec->cSize;
         info.ASize += rec->cASize();
     }
 }
 
-uint32_t TKestrafold::FolderTypeIndex() const { return TTypeTable::Instance().FolderType(mFolderIcon); }
+uint32_t TKestrafold::FolderTypeIndex() const
+{
+    return TTypeTable::Instance().FolderType(mFolderIcon);
+}
 
 uint32_t TKestrafold::FileTypeIndex(std::string_view ext) const
 {
-    const int32_t icon = sDUShell == QLatin1String("1") ? kOwnFileIcon : IconIndexOfExt(ext);
-    return TTypeTable::Instance().Intern(TypeNameOfExt(ext), icon);
+    TTypeLookup types(OwnIcons());
+    uint32_t index = 0;
+    (void)types.Find(ext, true, index);
+    return index;
 }
 
 bool TKestrafold::IsExcludedPath(const std::string &folderPath) const
@@ -254,6 +327,8 @@ void TKestrafold::DeAnalyze()
     // Every record, in the tree or taken out of it, lives in an arena.
     mArenas.clear();
     mArenas.push_back(std::make_unique<TRecordArena>());
+    mRootState = TReadState::Complete;
+    mRootError = 0;
 }
 
 } // namespace kf

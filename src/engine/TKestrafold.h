@@ -2,8 +2,9 @@
 // One analysis: the record tree of a scanned (or loaded) folder and its extension rows.
 //
 // The engine owns every record (in its arenas), FoldList, every SubList and ExtList; other
-// holders keep plain pointers. Its operations are synchronous and run on the caller's thread
-// (the windows call them from a worker thread); a scan fans out to its own pool of threads.
+// holders keep plain pointers. Every record is made by one builder (TRecordBuilder), whether
+// scanned, updated, loaded or brought in by a file operation. Its operations are synchronous and run on the
+// caller's thread (the windows call them from a worker thread); a scan fans out to its own pool of threads.
 // Terminated may be set from any thread and is polled between two entries.
 
 #include <atomic>
@@ -16,12 +17,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/TOptions.h"
 #include "engine/TDirEntry.h"
 #include "engine/TExtInfo.h"
 #include "engine/TFoldInfo.h"
+#include "engine/TReadState.h"
 #include "engine/TRecordArena.h"
 
 namespace kf {
+
+struct TFolderInfo;
 
 // What a running scan has done so far; readable from any thread while it runs.
 class TScanProgress {
@@ -40,34 +45,42 @@ private:
     std::string mPath;
 };
 
+// How many folders of an analysis were not read in full, by kind (TReadState).
+struct TReadCounts {
+    uint64_t unreadable = 0; // could not be opened, or not read in full (IsReadError)
+    uint64_t stopped = 0;    // not read, or not to the end, because the user stopped the work
+    uint64_t notEntered = 0; // virtual file systems
+};
+
 // How LoadFromFile ended.
 enum class TLoadResult { Loaded, Stopped, Failed };
 
 class TKestrafold {
 public:
-    // Create: an idle engine with empty criteria and sExFileFilt filled by LoadFilters.
+    // Create: an idle engine with empty criteria, sExFileFilt filled by LoadFilters and the
+    // other settings its operations use taken (TakeSettings), all from the settings record.
     TKestrafold();
     ~TKestrafold();
     TKestrafold(const TKestrafold &) = delete;
     TKestrafold &operator=(const TKestrafold &) = delete;
 
     // Fills sExFileFilt from the setting ExFiles, split at each "|".
+    void LoadFilters(const TOptions &options);
     void LoadFilters();
+    // Takes ExPaths and SIcons as the next operation will use them. Operations never read the
+    // settings record while they run (they may run on another thread): whoever starts one on
+    // an older engine (an update) calls this first, on the thread that owns the record.
+    void TakeSettings(const TOptions &options);
+    void TakeSettings();
 
     // Plain scan of sPath (a folder path; "/" appended when missing). Returns true; a scan
-    // stopped by Terminated also returns true and keeps what it found.
+    // stopped by Terminated also returns true, keeps what it found and is Partial().
     bool Analyze(const std::string &sPath);
 
     // Scans the folder sPath (ending with "/") and everything below it into `list`, whose
-    // records get `parent`. Runs on the engine's thread pool; extension rows are not touched
-    // (RebuildExtList does that).
+    // records get `parent`, on the engine's worker threads; every file not excluded by
+    // sExFileFilt gets a record. Extension rows are not touched (RebuildExtList does that).
     bool ScanMe(const std::string &sPath, TFoldInfo::List &list, TFoldInfo *parent);
-
-    // Handles one directory entry of the folder sPath as the plain scan (custom false) or the
-    // custom scan (custom true) does, appending a record to `list` when the entry is kept.
-    // A folder entry is then scanned at once. Returns the new record, or none.
-    TFoldInfo *AddFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
-                           const TDirEntry &entry, bool custom);
 
     // The cluster size table applied to the volume of sDrive; 0 when it gives none.
     [[nodiscard]] uint32_t GetClusterSize(const std::string &sDrive) const;
@@ -97,26 +110,37 @@ public:
     // (Terminated) and Failed (`message` names the file and the cause) leave no analysis.
     TLoadResult LoadFromFile(const std::string &path, std::string &message);
 
-    // For builders (loader, update, file operations): the arena of this analysis.
+    // For builders (TRecordBuilder): the arena of this analysis, and the arenas of workers.
     [[nodiscard]] TRecordArena &Arena() { return *mArenas.front(); }
     void AdoptArena(std::unique_ptr<TRecordArena> arena) { mArenas.push_back(std::move(arena)); }
-    // The type index a new record takes: folders, and files by extension (as the shell and
-    // sDUShell say).
+    // The type index of folders, and of files by extension as the analysis shows them (the
+    // own icons when sDUShell is "1"). FileTypeIndex may ask the MIME database: call it on a
+    // thread allowed to (see TTypeLookup).
     [[nodiscard]] uint32_t FolderTypeIndex() const;
     [[nodiscard]] uint32_t FileTypeIndex(std::string_view ext) const;
-    // Renames a record in memory (bytes).
-    void SetRecordName(TFoldInfo *record, std::string_view name) { Arena().SetName(record, name); }
+    [[nodiscard]] bool OwnIcons() const { return sDUShell == QLatin1String("1"); }
 
-    // Whether the folder sPath + name + "/" is excluded by the setting ExPaths (whole entries).
+    // Changes to the tree after it was made (file operations). Each keeps ExtList and the
+    // cached folder totals right, so that every view shows what a fresh scan would.
+    //
+    // Brings the entry `name` of the folder record `parent` (none: the analysed folder) into
+    // the tree as a scan would: a file gets its record, a folder its record and everything
+    // below it (read on the calling thread's pool). Returns the record, appended to the
+    // parent's list; none when the entry cannot be examined, is excluded, or is held already.
+    TFoldInfo *AddEntry(TFoldInfo *parent, std::string_view name);
+    // Gives a record the new name (bytes) in memory; a file takes the type of its new
+    // extension and moves to that extension's row.
+    void RenameRecord(TFoldInfo *record, std::string_view name);
+    // Something below `folder` (none: the top) changed: its cached totals and those of every
+    // folder above it are computed again when next shown.
+    void TreeChanged(TFoldInfo *folder);
+
+    // Whether the folder path (ending with "/") is excluded by ExPaths (whole entries).
     [[nodiscard]] bool IsExcludedPath(const std::string &folderPath) const;
     // Whether a file name matches one of sExFileFilt.
     [[nodiscard]] bool IsExcludedFile(std::string_view name) const;
     // The custom scan's file test (criteria fields below). Set by the custom scan.
     [[nodiscard]] bool CustFilter(const TDirEntry &entry) const;
-
-    // Reads ExPaths, SIcons and the cluster size for a scan of sDrive (steps shared by the
-    // plain scan, custom scan, update and load).
-    void PrepareScan();
 
     // Custom scan of sPath (a folder path; "/" appended when missing) under the criteria
     // fields, which the caller sets first: every folder not excluded by ExPaths gets its
@@ -131,33 +155,46 @@ public:
     static void SplitStr(const QString &sFilter, QStringList &list, const QString &sFind);
 
     // Brings a plain analysis up to date with the disk, on the engine's worker threads:
-    // records of entries that still exist stay the same objects and are refreshed, records of
-    // entries that are gone leave the tree (with everything below them), and new entries are
-    // added at the end of their folder's list, a new folder scanned in full. ExtList is
-    // rebuilt. Stops between two entries when Terminated is set (the caller clears it before):
-    // folders handled so far are up to date, the others keep their old records, and the tree
-    // stays whole. Records that left the tree stay in memory until DeAnalyze, so pointers
-    // held elsewhere never dangle. A custom analysis is scanned again instead (CustRescan).
-    // False, changing nothing, when sDrive is not an absolute path (no analysis held).
+    // Rescan(FoldList), UpdateList(FoldList, sDrive, none), RebuildExtList. Records of entries
+    // that still exist stay the same objects and are refreshed, records of entries that are
+    // gone leave the tree (with everything below them), and new entries are added at the end
+    // of their folder's list, a new folder scanned in full. Folders that could not be read
+    // before are read again. Stops between two entries when Terminated is set (the caller
+    // clears it before): folders handled so far are up to date, the others keep their old
+    // records, and the tree stays whole. Records that left the tree stay in memory until
+    // DeAnalyze, so pointers held elsewhere never dangle. A custom analysis is scanned again
+    // instead (CustRescan). False, changing nothing, when sDrive is not an absolute path.
     bool Update();
     // The pieces of Update. Rescan refreshes or drops the records of `list` and brings every
     // kept folder below it up to date (its new entries included); UpdateList adds the entries
     // of the folder sPath that `list` does not hold yet (same kind and name). Every folder
-    // record the update keeps has its totals back at their scanned values and bRead and
-    // bPerCalculated cleared, so that they are computed again; files keep their flags.
+    // the update reads, and every folder above it, has its totals back at their scanned
+    // values and bRead cleared, so that they are computed again.
     void Rescan(TFoldInfo::List &list);
     void UpdateList(TFoldInfo::List &list, const std::string &sPath, TFoldInfo *parent);
-    // Adds one directory entry of the folder sPath to `list` unless the list holds a record
-    // of that kind and name already: as the plain scan (custom false) or the custom scan
-    // (custom true) would add it, a folder scanned in full. Returns the new record, or none.
-    // A new file's extension row is counted at once; the files of a new folder reach ExtList
-    // with the next RebuildExtList.
-    TFoldInfo *UpdateFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
-                              const TDirEntry &entry, bool custom);
     // Scans a custom analysis again under its stored criteria. Every record is replaced and
     // the old ones are freed: holders must let go of them first. Returns true; false, changing
     // nothing, when sDrive is not an absolute path.
     bool CustRescan();
+
+    // How far the analysed folder itself was read (the folders below keep theirs on their
+    // records). Set by the walk, the load and the update.
+    [[nodiscard]] TReadState RootReadState() const { return mRootState; }
+    [[nodiscard]] int RootReadError() const { return mRootError; }
+    void SetRootReadState(TReadState state, int error = 0)
+    {
+        mRootState = state;
+        mRootError = error;
+    }
+    // The analysis misses what the user stopped it before reading: the analysed folder or a
+    // folder below it is marked Stopped.
+    [[nodiscard]] bool Partial() const;
+    // The folders (the analysed one included) not read in full, counted by kind; from the
+    // totals of FoldList when the caller has them.
+    [[nodiscard]] TReadCounts ReadCounts() const;
+    [[nodiscard]] TReadCounts ReadCounts(const TFolderInfo &totals) const;
+    // Every folder record of `list` and below not read in full, depth first in list order.
+    [[nodiscard]] static std::vector<const TFoldInfo *> FoldersNotRead(const TFoldInfo::List &list);
 
     TScanProgress &Progress() { return mProgress; }
     [[nodiscard]] const TScanProgress &Progress() const { return mProgress; }
@@ -195,15 +232,20 @@ public:
     bool bAOffline = false;
     bool bATemporary = false;
 
+    // The steps every new analysis of sDrive starts with (scan, custom scan, custom rescan,
+    // load): the cluster size of sDrive, sDUShell from the settings taken, the folder icon.
+    void PrepareScan();
+
 private:
-    friend class TScanner;
-    friend class TUpdater;
-    // Reads ExPaths and the folder icon for an update, keeping the analysis' own cluster size
-    // and icon setting.
+    friend class TFolderWalker;
+    // Before an update: the analysis' own cluster size and icon setting stay.
     void PrepareUpdate();
     std::vector<std::unique_ptr<TRecordArena>> mArenas;
-    std::vector<std::string> mExPaths; // whole entries of ExPaths, read when a scan starts
+    std::vector<std::string> mExPaths; // whole entries of ExPaths, sorted (TakeSettings)
+    QString mSIcons;                   // SIcons (TakeSettings)
     int32_t mFolderIcon = 0;
+    TReadState mRootState = TReadState::Complete;
+    int mRootError = 0;
     TScanProgress mProgress;
 };
 

@@ -58,21 +58,21 @@ void *TRecordArena::Allocate(size_t bytes, size_t align)
 
 TFoldInfo *TRecordArena::NewFile(std::string_view name)
 {
-    name = name.substr(0, UINT16_MAX);
+    name = name.substr(0, UINT8_MAX);
     // The name follows the header in the same block.
     void *mem = Allocate(TFoldInfo::FileNameOffset() + std::max(name.size(), kMinInline), alignof(TFoldInfo));
     auto *rec = new (mem) TFoldInfo(TFoldInfo::kFile);
-    rec->mNameLen = static_cast<uint16_t>(name.size());
+    rec->mNameLen = static_cast<uint8_t>(name.size());
     std::memcpy(rec->InlineArea(), name.data(), name.size());
     return rec;
 }
 
 TFolderRec *TRecordArena::NewFolder(std::string_view name)
 {
-    name = name.substr(0, UINT16_MAX);
+    name = name.substr(0, UINT8_MAX);
     void *mem = Allocate(sizeof(TFolderRec) + std::max(name.size(), kMinInline), alignof(TFolderRec));
     auto *rec = new (mem) TFolderRec();
-    rec->mNameLen = static_cast<uint16_t>(name.size());
+    rec->mNameLen = static_cast<uint8_t>(name.size());
     std::memcpy(rec->InlineArea(), name.data(), name.size());
     mFolders.push_back(rec);
     return rec;
@@ -80,7 +80,7 @@ TFolderRec *TRecordArena::NewFolder(std::string_view name)
 
 void TRecordArena::SetName(TFoldInfo *rec, std::string_view name)
 {
-    name = name.substr(0, UINT16_MAX);
+    name = name.substr(0, UINT8_MAX);
     if (!rec->mNameOutOfLine && name.size() <= rec->mNameLen) {
         std::memcpy(rec->InlineArea(), name.data(), name.size());
     } else {
@@ -89,7 +89,7 @@ void TRecordArena::SetName(TFoldInfo *rec, std::string_view name)
         std::memcpy(rec->InlineArea(), &text, sizeof text);
         rec->mNameOutOfLine = true;
     }
-    rec->mNameLen = static_cast<uint16_t>(name.size());
+    rec->mNameLen = static_cast<uint8_t>(name.size());
 }
 
 } // namespace kf

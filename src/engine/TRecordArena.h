@@ -23,7 +23,7 @@ public:
     TRecordArena(const TRecordArena &) = delete;
     TRecordArena &operator=(const TRecordArena &) = delete;
 
-    // A zeroed record named `name` (truncated to 65535 bytes, which no file system allows).
+    // A zeroed record named `name` (truncated to 255 bytes, the most any file system allows).
     TFoldInfo *NewFile(std::string_view name);
     TFolderRec *NewFolder(std::string_view name);
 

@@ -2,26 +2,20 @@
 
 #include <algorithm>
 
-#include "common/TOptions.h"
 #include "common/TextHelpers.h"
+#include "engine/TFolderWalker.h"
 #include "engine/TKestrafold.h"
-#include "engine/TUpdater.h"
 #include "platform/ShellTypes.h"
 
 namespace kf {
 
 void TKestrafold::PrepareUpdate()
 {
-    // Folders excluded now are not brought in; what was scanned before stays.
-    mExPaths.clear();
-    for (const QString &path : SplitList(Options().registry.sExPaths, QStringLiteral("|"), true))
-        if (!path.isEmpty())
-            mExPaths.push_back(path.toStdString());
-    std::sort(mExPaths.begin(), mExPaths.end());
-    // New records are measured and typed as the analysis' own were.
+    // New records are measured and typed as the analysis' own were; folders excluded now
+    // (ExPaths as last taken) are not brought in, what was scanned before stays.
     if (iClustSize == 0)
         iClustSize = 4096;
-    mFolderIcon = sDUShell == QLatin1String("1") ? kOwnFolderIcon : FolderIconIndex();
+    mFolderIcon = OwnIcons() ? kOwnFolderIcon : FolderIconIndex();
 }
 
 bool TKestrafold::Update()
@@ -33,10 +27,9 @@ bool TKestrafold::Update()
     if (bCustScan)
         return CustRescan();
     mProgress.Reset();
-    PrepareUpdate();
-    TUpdater updater(*this);
-    updater.AddRoot(WithTrailingSlash(sDrive), &FoldList, nullptr, TUpdater::kBoth);
-    updater.Run();
+    Rescan(FoldList);
+    if (!Terminated.load())
+        UpdateList(FoldList, sDrive, nullptr);
     RebuildExtList();
     return true;
 }
@@ -52,26 +45,17 @@ void TKestrafold::Rescan(TFoldInfo::List &list)
     }
     TFoldInfo *parent = (*first)->PFoldInfo;
     PrepareUpdate();
-    TUpdater updater(*this);
-    updater.AddRoot(parent ? GetPath(parent) : WithTrailingSlash(sDrive), &list, parent, TUpdater::kRefresh);
-    updater.Run();
+    TFolderWalker walker(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
+    walker.AddRoot(parent ? GetPath(parent) : WithTrailingSlash(sDrive), &list, parent, TFolderWalker::kRefresh);
+    walker.Run();
 }
 
 void TKestrafold::UpdateList(TFoldInfo::List &list, const std::string &sPath, TFoldInfo *parent)
 {
     PrepareUpdate();
-    TUpdater updater(*this);
-    updater.AddRoot(WithTrailingSlash(sPath), &list, parent, TUpdater::kAdd);
-    updater.Run();
-}
-
-TFoldInfo *TKestrafold::UpdateFoldInfo(const std::string &sPath, TFoldInfo *parent, TFoldInfo::List &list,
-                                       const TDirEntry &entry, bool custom)
-{
-    for (const TFoldInfo *rec : list)
-        if (rec && rec->isFolder() == entry.bDirectory && rec->sName() == entry.sName)
-            return nullptr;
-    return AddFoldInfo(sPath, parent, list, entry, custom);
+    TFolderWalker walker(*this, [this](const TDirEntry &e) { return !IsExcludedFile(e.sName); });
+    walker.AddRoot(WithTrailingSlash(sPath), &list, parent, TFolderWalker::kAdd);
+    walker.Run();
 }
 
 } // namespace kf

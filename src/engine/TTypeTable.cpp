@@ -1,6 +1,8 @@
 #include "engine/TTypeTable.h"
 
-#include <cstdlib>
+#include <algorithm>
+
+#include "platform/ShellTypes.h"
 
 namespace kf {
 
@@ -14,7 +16,12 @@ TTypeTable::TTypeTable() : mBlocks(new std::atomic<Entry *>[kBlocks])
 {
     for (uint32_t i = 0; i < kBlocks; ++i)
         mBlocks[i].store(nullptr, std::memory_order_relaxed);
-    Intern(QString(), 0); // index 0: no type yet
+    std::lock_guard lock(mMutex);
+    Add(Entry{}); // index 0: no type yet
+    // The rows a full table falls back to, made while there is room.
+    mFallback = Add(Entry{QString(), GenericFileIconIndex(), true});
+    mGeneric.insert(GenericFileIconIndex(), mFallback);
+    mGeneric.insert(kOwnFileIcon, Add(Entry{QString(), kOwnFileIcon, true}));
 }
 
 TTypeTable::~TTypeTable()
@@ -23,25 +30,56 @@ TTypeTable::~TTypeTable()
         delete[] mBlocks[i].load(std::memory_order_relaxed);
 }
 
+uint32_t TTypeTable::Add(const Entry &entry)
+{
+    const uint32_t index = mCount;
+    const uint32_t block = index >> kBlockBits;
+    Entry *entries = mBlocks[block].load(std::memory_order_relaxed);
+    if (!entries) {
+        entries = new Entry[kBlockSize];
+        mBlocks[block].store(entries, std::memory_order_release);
+    }
+    entries[index & (kBlockSize - 1)] = entry;
+    ++mCount;
+    return index;
+}
+
 uint32_t TTypeTable::Intern(const QString &sType, int32_t iIcon)
 {
     std::lock_guard lock(mMutex);
     const auto key = qMakePair(sType, iIcon);
     if (auto it = mIndex.constFind(key); it != mIndex.cend())
         return it.value();
-    const uint32_t index = mCount;
-    const uint32_t block = index >> kBlockBits;
-    if (block >= kBlocks)
-        std::abort(); // four million distinct type names: nothing sane produces that
-    Entry *entries = mBlocks[block].load(std::memory_order_relaxed);
-    if (!entries) {
-        entries = new Entry[kBlockSize];
-        mBlocks[block].store(entries, std::memory_order_release);
+    if (mCount >= mLimit) {
+        // Only a hostile or corrupt saved analysis names millions of types: its records keep
+        // their place and sizes and show a generic name.
+        mOverflows.fetch_add(1, std::memory_order_relaxed);
+        const auto generic = mGeneric.constFind(iIcon);
+        return generic != mGeneric.cend() ? generic.value() : mFallback;
     }
-    entries[index & (kBlockSize - 1)] = Entry{sType, iIcon};
+    const uint32_t index = Add(Entry{sType, iIcon, false});
     mIndex.insert(key, index);
-    ++mCount;
     return index;
+}
+
+uint32_t TTypeTable::InternGeneric(int32_t iIcon)
+{
+    std::lock_guard lock(mMutex);
+    if (auto it = mGeneric.constFind(iIcon); it != mGeneric.cend())
+        return it.value();
+    if (mCount >= mLimit) {
+        mOverflows.fetch_add(1, std::memory_order_relaxed);
+        return mFallback;
+    }
+    const uint32_t index = Add(Entry{QString(), iIcon, true});
+    mGeneric.insert(iIcon, index);
+    return index;
+}
+
+void TTypeTable::SetLimit(uint32_t limit)
+{
+    std::lock_guard lock(mMutex);
+    mLimit = std::min(limit, kMaxEntries);
 }
 
 const TTypeTable::Entry &TTypeTable::At(uint32_t index) const

@@ -103,7 +103,7 @@ void WriteSummaryCSV(const TSummaryRows &rows, const TReportContext &context, TR
                       Titles({"Type", "Percent", "No. of files", "Size", "Size on Disk"}));
                 for (const TExtInfo *r : list) {
                     const TSummaryCounts counts{r->Files, r->Size, r->ASize};
-                    row({r->sType, share(counts, u"#######.00 %"), Count(counts)}, counts);
+                    row({r->sType(), share(counts, u"#######.00 %"), Count(counts)}, counts);
                 }
             },
             [&](const std::vector<const TAttrInfo *> &list) {

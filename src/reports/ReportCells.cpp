@@ -12,7 +12,7 @@ QString FilesCellText(int column, const TFoldInfo &r, const TReportContext &cont
     case kColName:
         return ReportName(r.sName());
     case kColPercent:
-        return PercentText(r.fPercent, percentPicture);
+        return PercentText(SharePercent(r.cSize, context.cParentTotal), percentPicture);
     case kColSize:
         return ReportSize(context, r.cSize);
     case kColSizeOnDisk:

@@ -234,7 +234,7 @@ void WriteSummaryHTML(const TSummaryRows &rows, const TReportContext &context, T
                                                 {"Size", "Size on Disk"});
                 for (const TExtInfo *r : list) {
                     const TSummaryCounts counts{r->Files, r->Size, r->ASize};
-                    lines << SimpleRow({Text(r->sType), Text(r->Ext), Share(counts, context), Count(counts)},
+                    lines << SimpleRow({Text(r->sType()), Text(r->Ext), Share(counts, context), Count(counts)},
                                        counts, context);
                 }
             },

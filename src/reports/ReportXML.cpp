@@ -79,7 +79,8 @@ void WriteSummaryXML(const TSummaryRows &rows, const TReportContext &context, TR
                 section = "FileTypes";
                 lines << Start(context, section);
                 for (const TExtInfo *r : list) {
-                    const QString name = r->sType.trimmed().isEmpty() ? QStringLiteral("No Type") : r->sType;
+                    const QString type = r->sType();
+                    const QString name = type.trimmed().isEmpty() ? QStringLiteral("No Type") : type;
                     lines << RowLine("FileType",
                                      Element("Name", name) + Counts({r->Files, r->Size, r->ASize}, context));
                 }

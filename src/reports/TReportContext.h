@@ -46,6 +46,7 @@ enum TAllFoldColumn {
 struct TReportContext {
     std::string sPath;   // the current folder's full path, ending with "/" (bytes)
     double iTotSize = 0; // the listed-contents total that summary percentages are taken against
+    double cParentTotal = 0; // the current folder's whole contents: what "% of Parent" is taken against
     QString sSizeType = QStringLiteral("GEN"); // size unit: "B", "KB", "MB", "GB", "GEN"
     QString sDecimals = QStringLiteral("2");
     QString sCSVSep = QStringLiteral(","); // "Tab" stands for a tab character

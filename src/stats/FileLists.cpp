@@ -298,11 +298,12 @@ TFileList CollectOwnerFiles(const TSummaryScope &scope, const QString &owner, co
     std::unordered_map<uint32_t, bool> byUid;
     const bool emptyOwner = owner.isEmpty();
     return CollectIf(scope, stop, [&](const TFoldInfo &r) {
-        if (!r.bOwnerLooked() || r.iUid == TFoldInfo::kNoUid)
+        const uint32_t uid = r.iUid();
+        if (!r.bOwnerLooked() || uid == TFoldInfo::kNoUid)
             return emptyOwner;
-        auto it = byUid.find(r.iUid);
+        auto it = byUid.find(uid);
         if (it == byUid.end())
-            it = byUid.emplace(r.iUid, r.sOwner() == owner).first;
+            it = byUid.emplace(uid, r.sOwner() == owner).first;
         return it->second;
     });
 }

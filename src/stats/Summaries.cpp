@@ -94,7 +94,7 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
         const size_t index = rows.size();
         TExtInfo row;
         row.Ext = LowerAscii(key);
-        row.sType = rec->sType().left(80);
+        row.iType = rec->iTypeIndex();
         row.iIcon = rec->iIconIndex();
         rows.push_back(std::move(row));
         folded.emplace(std::move(key), index);
@@ -170,7 +170,7 @@ std::vector<TOwnerInfo> FillOwnerInfo(const TSummaryScope &scope, const std::ato
         return index;
     };
     ForEachFileWithPath(scope.List(), scope.Path(), stop, [&](TFoldInfo *rec, const std::string &folder) {
-        uint32_t uid = rec->iUid;
+        uint32_t uid = rec->iUid();
         if (uid == TFoldInfo::kNoUid) {
             struct stat st {};
             const std::string path = folder + std::string(rec->sName());
@@ -275,7 +275,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
 {
     struct Totals {
         double size = 0, asize = 0;
-        uint32_t files = 0, folders = 0;
+        uint32_t files = 0, folders = 0, unreadable = 0;
     };
     struct Level {
         const TFoldInfo::List *list;
@@ -304,6 +304,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
                 up.asize += done.totals.asize;
                 up.files += done.totals.files;
                 up.folders += done.totals.folders + 1;
+                up.unreadable += done.totals.unreadable + (IsReadError(done.folder->ReadState()) ? 1 : 0);
             }
             continue;
         }
@@ -336,6 +337,7 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
             rec->SetcASize(fresh[i].asize);
             rec->SetcFiles(fresh[i].files);
             rec->SetcFolders(fresh[i].folders);
+            rec->SetcUnreadable(fresh[i].unreadable);
             rec->bRead = true;
         }
         const bool keep = choice == 0 || (choice == 1 && rec->cSize == 0) || (choice == 2 && rec->cSize != 0);

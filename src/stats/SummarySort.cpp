@@ -70,7 +70,7 @@ int CompareRows(const TExtInfo &a, const TExtInfo &b, int column)
 {
     switch (column) {
     case 0:
-        return CompareFolded(a.sType, b.sType);
+        return CompareFolded(a.sType(), b.sType());
     case 1: {
         const int c = CompareFoldedNames(a.Ext, b.Ext);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

@@ -18,6 +18,14 @@
 
 namespace kf::ui {
 
+void SetProgramNames()
+{
+    // The name of the program's data folders; the window system shows the display name after
+    // every window's own title unless the title is that name already.
+    QApplication::setApplicationName(QStringLiteral("Kestrafold Pro"));
+    QApplication::setApplicationDisplayName(kProductName);
+}
+
 bool StartOrSayWhy(TStartUp &start)
 {
     const TStartUpResult started = start.Run();
@@ -43,8 +51,7 @@ int RunWindow(int argc, char **argv, const TProgramArgs &given)
     if (shots && !DisplayAvailable())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrafold Pro"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrafold Pro"));
+    SetProgramNames();
 
     // The custom types and the settings, before any window.
     TStartUp start(places);
@@ -65,6 +72,10 @@ int RunWindow(int argc, char **argv, const TProgramArgs &given)
             QMessageBox::warning(nullptr, QStringLiteral("Error"), error);
         }
     });
+    if (!shots)
+        frmMain.settingsWriter = [&start](QString &error) {
+            return start.SaveSettings(error) && start.SaveCustTypes(error);
+        };
     frmMain.InitSettings();
     frmMain.show();
 

@@ -85,31 +85,38 @@ TEST(UpdateCommand, NothingFoundSavesNothing)
     EXPECT_EQ(kf::test::Shell("ls -A '" + store.Root() + "'"), "");
 }
 
-// Root reads every folder, so the update runs as an unprivileged account.
-TEST(UpdateCommand, AFolderThatCannotBeListedKeepsItsRecords)
+// Root reads every folder, so the update runs as an unprivileged account. A folder that cannot
+// be opened (mode 0), and one that can be listed but whose entries cannot be examined (0444),
+// both keep their records: what cannot be seen is not taken for gone.
+TEST(UpdateCommand, AFolderThatCannotBeReadKeepsItsRecords)
 {
-    kf::test::TempTree t, store;
-    t.File("open/a.txt", 1);
-    t.File("closed/secret.txt", 5);
-    const std::string file = store.Path("tree.mxf");
-    ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
-    t.File("closed/new.txt", 7);
-    t.File("open/b.txt", 10);
-    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0), 0);
-    ASSERT_EQ(chmod(store.Root().c_str(), 0777), 0);
-    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
-    std::string command = std::string(KF_CLI_BINARY) + " update '" + file + "' --unit B 2>&1";
-    if (getuid() == 0)
-        command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
-    const std::string out = kf::test::Shell(command);
-    ASSERT_EQ(chmod(t.Path("closed").c_str(), 0755), 0);
-    EXPECT_NE(out.find("Updated:"), std::string::npos) << out;
-    EXPECT_NE(out.find("Unreadable folders: 1\n"), std::string::npos) << out;
-    // secret.txt stays; new.txt, which cannot be seen, is not added; b.txt is.
-    const CliRun loaded = RunCli({"load", file, "--unit", "B"});
-    ASSERT_EQ(loaded.code, 0) << loaded.err;
-    EXPECT_NE(loaded.out.find("Files:              3\n"), std::string::npos) << loaded.out;
-    EXPECT_NE(loaded.out.find("Size:               16 bytes\n"), std::string::npos) << loaded.out;
+    for (const mode_t mode : {mode_t{0}, mode_t{0444}}) {
+        SCOPED_TRACE(mode);
+        kf::test::TempTree t, store;
+        t.File("open/a.txt", 1);
+        t.File("closed/secret.txt", 5);
+        const std::string file = store.Path("tree.mxf");
+        ASSERT_EQ(RunCli({"scan", t.Root(), "--save", file}).code, 0);
+        t.File("closed/new.txt", 7);
+        t.File("open/b.txt", 10);
+        ASSERT_EQ(chmod(t.Path("closed").c_str(), mode), 0);
+        ASSERT_EQ(chmod(store.Root().c_str(), 0777), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        std::string command = std::string(KF_CLI_BINARY) + " update '" + file + "' --unit B 2>&1";
+        if (getuid() == 0)
+            command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+        const std::string out = kf::test::Shell(command);
+        ASSERT_EQ(chmod(t.Path("closed").c_str(), 0755), 0);
+        EXPECT_NE(out.find("Updated:"), std::string::npos) << out;
+        EXPECT_NE(out.find("Unreadable folders: 1\n"), std::string::npos) << out;
+        // secret.txt stays; new.txt, which cannot be seen, is not added; b.txt is.
+        const CliRun loaded = RunCli({"load", file, "--unit", "B"});
+        ASSERT_EQ(loaded.code, 0) << loaded.err;
+        EXPECT_NE(loaded.out.find("Files:              3\n"), std::string::npos) << loaded.out;
+        EXPECT_NE(loaded.out.find("Size:               16 bytes\n"), std::string::npos) << loaded.out;
+        const CliRun unread = RunCli({"list", file, "--filter", "UNREADABLE"});
+        EXPECT_EQ(unread.out.substr(0, unread.out.find('\t')), t.Path("closed/")) << unread.out;
+    }
 }
 
 TEST(UpdateCommand, FailuresLeaveTheFileAsItWas)

@@ -149,6 +149,8 @@ TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack)
     s.o.iTreemapShown = 0;
     s.o.iTreemapHeight = 410;
     s.o.iTreemapMinTile = 9;
+    s.o.iHardLinksOnce = 0;
+    s.o.iOneFileSystem = 1;
     r.sDecimals = "0";
     r.sShowTips = "0";
     r.sQuickHelp = "0";
@@ -195,6 +197,8 @@ TEST(SettingsStore, WriteThenReadGivesEveryStoredValueBack)
     EXPECT_EQ(back.o.iTreemapShown, 0);
     EXPECT_EQ(back.o.iTreemapHeight, 410);
     EXPECT_EQ(back.o.iTreemapMinTile, 9);
+    EXPECT_EQ(back.o.iHardLinksOnce, 0);
+    EXPECT_EQ(back.o.iOneFileSystem, 1);
     for (auto field : {&TReginfo::sDecimals,     &TReginfo::sShowTips,     &TReginfo::sQuickHelp,
                        &TReginfo::sBigFileSize,  &TReginfo::sBigFileUnit,  &TReginfo::sOldFilesDType,
                        &TReginfo::sOldFilesTime, &TReginfo::sOldFilesUnit, &TReginfo::sSIcons,
@@ -305,6 +309,11 @@ TEST(SettingsStore, UnreadableNumbersFallBackToTheirDefaults)
         {"TreemapMinTile=0", &TOptions::iTreemapMinTile, 4},
         {"TreemapMinTile=65", &TOptions::iTreemapMinTile, 4},
         {"TreemapMinTile=1", &TOptions::iTreemapMinTile, 1},
+        {"HardLinksOnce=", &TOptions::iHardLinksOnce, 1},
+        {"HardLinksOnce=2", &TOptions::iHardLinksOnce, 1},
+        {"HardLinksOnce=0", &TOptions::iHardLinksOnce, 0},
+        {"OneFileSystem=yes", &TOptions::iOneFileSystem, 0},
+        {"OneFileSystem=1", &TOptions::iOneFileSystem, 1},
     };
     for (const auto &c : ints) {
         Store s;

@@ -99,6 +99,44 @@ TEST(Records, SizeOnDiskKeepsEveryValueGiven)
     EXPECT_EQ(folder->cASize(), 12345.5);
 }
 
+// Records name their owner by a one-byte slot; a tree with more owners than slots keeps the
+// rest aside, and every record still gives back its own uid.
+TEST(Records, EveryOwnerComesBackHoweverManyThereAre)
+{
+    std::vector<std::pair<TFoldInfo *, uint32_t>> made;
+    {
+        TRecordArena arena;
+        for (uint32_t uid = 0; uid < 600; ++uid) {
+            TFoldInfo *rec = uid % 2 ? arena.NewFile("f") : arena.NewFolder("d");
+            EXPECT_EQ(rec->iUid(), TFoldInfo::kNoUid);
+            rec->SetUid(100000 + uid * 7);
+            made.emplace_back(rec, 100000 + uid * 7);
+        }
+        for (const auto &[rec, uid] : made)
+            EXPECT_EQ(rec->iUid(), uid);
+        // Changing an owner, also back to none, from a kept-aside one and to one.
+        made.back().first->SetUid(0);
+        EXPECT_EQ(made.back().first->iUid(), 0u);
+        made.front().first->SetUid(TFoldInfo::kNoUid);
+        EXPECT_EQ(made.front().first->iUid(), TFoldInfo::kNoUid);
+        made[300].first->SetOwnerLooked(4242424);
+        EXPECT_EQ(made[300].first->iUid(), 4242424u);
+        EXPECT_TRUE(made[300].first->bOwnerLooked());
+    }
+    // A new arena may reuse the memory: its records start without an owner.
+    TRecordArena again;
+    for (int i = 0; i < 600; ++i)
+        EXPECT_EQ(again.NewFile("g")->iUid(), TFoldInfo::kNoUid);
+}
+
+TEST(Records, NamesAreAtMostWhatAFileSystemAllows)
+{
+    TRecordArena arena;
+    const std::string longest(255, 'n');
+    EXPECT_EQ(arena.NewFile(longest)->sName(), longest);
+    EXPECT_EQ(arena.NewFolder(longest + "xyz")->sName(), longest);
+}
+
 TEST(Records, GetPathFromTheAnalysedPath)
 {
     TKestrafold engine;

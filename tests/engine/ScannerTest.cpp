@@ -186,7 +186,7 @@ TEST_F(ScannerTest, AttributesAndTimes)
     // Europe/Berlin: UTC+1 in November, UTC+2 in September.
     EXPECT_DOUBLE_EQ(dated->LMDate, (1700000000.0 + 3600) / 86400 + 25569);
     EXPECT_DOUBLE_EQ(dated->LADate, (1600000000.0 + 7200) / 86400 + 25569);
-    EXPECT_EQ(dated->iUid, getuid());
+    EXPECT_EQ(dated->iUid(), getuid());
 }
 
 TEST_F(ScannerTest, ExtensionRowsShareCaseVariantsInFirstMetForm)
@@ -214,7 +214,7 @@ TEST_F(ScannerTest, ExtensionRowsShareCaseVariantsInFirstMetForm)
     EXPECT_EQ(engine.FindExt(".doc"), nullptr);
     for (const TFoldInfo *r : engine.FoldList) {
         if (ExtKey(r->sExt()) == ".TXT") {
-            EXPECT_EQ(r->sType(), row->sType);
+            EXPECT_EQ(r->sType(), row->sType());
         }
     }
 }
@@ -282,7 +282,7 @@ TEST_F(ScannerTest, OneOrFourThreadsMakeTheSameTree)
     EXPECT_EQ(kf::test::DumpTree(one), kf::test::DumpTree(four));
     EXPECT_EQ(CheckInvariants(four), "");
     for (const auto &row : four.ExtList)
-        EXPECT_FALSE(row->sType.isEmpty()) << row->Ext;
+        EXPECT_FALSE(row->sType().isEmpty()) << row->Ext;
 }
 
 TEST_F(ScannerTest, StopKeepsAConsistentPartialTree)

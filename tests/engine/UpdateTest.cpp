@@ -105,13 +105,12 @@ TEST_F(UpdateTest, EqualsAFreshScanAndKeepsSurvivingRecords)
     const std::vector<const TFoldInfo *> oldTop(e.FoldList.begin(), e.FoldList.end());
     TFoldInfo *goneFile = before.at(t.Path("gone.txt"));
     TFoldInfo *goneDeep = before.at(t.Path("gone/deeper/y.txt"));
-    // The folder tree computed totals and percentages; the update must have them computed again.
+    // The folder tree computed totals; the update must have them computed again.
     TFoldInfo *keep = before.at(t.Path("keep/"));
-    keep->bRead = keep->bPerCalculated = true;
+    keep->bRead = true;
     keep->cSize = 3;
     keep->SetcFiles(2);
     keep->SetcFolders(1);
-    before.at(t.Path("same.txt"))->bPerCalculated = true;
 
     Grow(t, "grow.bin", 5000);
     ASSERT_EQ(unlink(t.Path("gone.txt").c_str()), 0);
@@ -154,10 +153,8 @@ TEST_F(UpdateTest, EqualsAFreshScanAndKeepsSurvivingRecords)
     }
 
     EXPECT_FALSE(keep->bRead);
-    EXPECT_FALSE(keep->bPerCalculated);
     EXPECT_EQ(keep->cFiles(), 2u); // b.txt and new.log, directly in it
     EXPECT_EQ(keep->cSize, 0);
-    EXPECT_TRUE(after.at(t.Path("same.txt"))->bPerCalculated); // files keep their flags
 
     // Survivors keep their order; new entries come after them.
     std::vector<const TFoldInfo *> expected;
@@ -179,6 +176,7 @@ TEST_F(UpdateTest, ExclusionsAreWholeEntries)
     t.File("skip/z.txt", 1);
     // "data/" is the end of an excluded entry, not an entry: it is brought in.
     Options().registry.sExPaths = QString::fromStdString(t.Root() + "home/u/data/|" + t.Root() + "skip/|");
+    e.TakeSettings(); // as whoever starts an update does
     e.Update();
     const auto recs = Records(e);
     EXPECT_EQ(recs.count(t.Path("data/new.txt")), 1u);
@@ -230,21 +228,6 @@ TEST_F(UpdateTest, RescanAndUpdateListInTurn)
     e.UpdateList(e.FoldList, e.sDrive, nullptr);
     e.RebuildExtList();
     EXPECT_EQ(SortedDump(e), FreshDump(t.Root()));
-
-    // UpdateFoldInfo adds an entry the list does not hold, once.
-    TDirEntry entry;
-    entry.sName = "c.txt";
-    entry.cSize = 5;
-    TFoldInfo *dir = Records(e).at(t.Path("dir/"));
-    const size_t n = dir->SubList()->size();
-    TFoldInfo *added = e.UpdateFoldInfo(e.GetPath(dir), dir, *dir->SubList(), entry, false);
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->PFoldInfo, dir);
-    EXPECT_EQ(e.UpdateFoldInfo(e.GetPath(dir), dir, *dir->SubList(), entry, false), nullptr);
-    entry.sName = "b.txt";
-    EXPECT_EQ(e.UpdateFoldInfo(e.GetPath(dir), dir, *dir->SubList(), entry, false), nullptr);
-    EXPECT_EQ(dir->SubList()->size(), n + 1);
-    EXPECT_EQ(dir->cFiles(), n + 1);
 }
 
 TEST_F(UpdateTest, VanishedRootEmptiesTheAnalysis)

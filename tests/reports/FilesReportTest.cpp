@@ -5,6 +5,7 @@
 #include "ReportParse.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
+#include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "reports/ContentsRows.h"
 #include "reports/ReportCSV.h"
@@ -72,7 +73,7 @@ protected:
         tree.File(kHostileFolder + "/inner <b>.txt", 5000);
         tree.File(kHostileFolder + "/deeper/x", 7);
         ASSERT_TRUE(engine.Analyze(tree.Root()));
-        rows = ReadContentsRows(engine.FoldList, &context.iTotSize);
+        rows = ReadContentsRows(engine.FoldList, &context.iTotSize, &context.cParentTotal);
         ASSERT_EQ(rows.size(), kHostileNames.size() + 1);
         context.sPath = tree.Root() + "sub <script>/";
         context.sSizeType = QStringLiteral("B");
@@ -200,12 +201,15 @@ TEST_P(FilesReportCsv, ReadsBackTheSameFields)
     EXPECT_EQ(records[6], kCsvTitles);
     EXPECT_EQ(records[7], QStringList{});
     double size = 0, asize = 0;
+    // Each row's share of everything below the listed folder.
+    const double whole = ReadSize(engine.FoldList).cFoldSize;
+    EXPECT_EQ(context.cParentTotal, whole);
     for (size_t i = 0; i < rows.size(); ++i) {
         const TFoldInfo &r = *rows[i];
         QStringList got = records[8 + i];
         ASSERT_EQ(got.size(), kCsvTitles.size()) << i;
         QStringList expected = Expected(r, AsUtf8);
-        expected[1] = QString::number(r.fPercent, 'f', 2) + " %";
+        expected[1] = QString::number(r.cSize * 100 / whole, 'f', 2) + " %";
         ForgetFolderTimes(r, got, 7, 9, 10);
         ForgetFolderTimes(r, expected, 7, 9, 10);
         EXPECT_EQ(got, expected) << i;

@@ -155,6 +155,9 @@ TEST_F(ReportCommand, AllFoldersUnderTheFolderChoice)
 TEST_F(ReportCommand, SavedAnalysisGivesTheSameReport)
 {
     const std::string mxf = Out("data.mxf");
+    // Reading a folder the first time after it changed moves its access time: read them all
+    // once, so that the saved analysis and the later scans see the same times.
+    ASSERT_EQ(RunCli({"scan", data}).code, 0);
     const CliRun saved = RunCli({"scan", data, "--save", mxf});
     ASSERT_EQ(saved.code, 0) << saved.err;
     for (const char *page : {"Files", "FileTypes", "Size", "AllFileFold"}) {

@@ -4,6 +4,7 @@
 
 #include "ReportParse.h"
 #include "common/Timestamp.h"
+#include "engine/TTypeTable.h"
 #include "reports/ReportCSV.h"
 #include "reports/ReportHTML.h"
 #include "reports/ReportXML.h"
@@ -21,9 +22,21 @@ const QString kBreaks = QStringLiteral("line\nfeed\rreturn & more");
 const QString kControl = QString::fromUtf16(u"ctl\x01 caf\xe9");
 const QString kControlXml = QString::fromUtf16(u"ctl\xfffd caf\xe9");
 
+// A row of the File Types page; its type is a row of the type table.
+TExtInfo ExtRow(const QString &type, const std::string &ext, int32_t files, double size, double asize)
+{
+    TExtInfo row;
+    row.Ext = ext;
+    row.iType = TTypeTable::Instance().Intern(type, 0);
+    row.Files = files;
+    row.Size = size;
+    row.ASize = asize;
+    return row;
+}
+
 // Every kind with two rows: one of 300 bytes (25 % of 1200), one of 0 bytes.
 struct Rows {
-    std::vector<TExtInfo> ext{{kImg, ".t,x\"t", 0, 3, 300, 4096}, {QStringLiteral("  "), "", 0, 1, 0, 0}};
+    std::vector<TExtInfo> ext{ExtRow(kImg, ".t,x\"t", 3, 300, 4096), ExtRow(QStringLiteral("  "), "", 1, 0, 0)};
     std::vector<TAttrInfo> attr{{{3, 300, 4096}, kQuoted}, {{1, 0, 0}, QStringLiteral("Hidden Files")}};
     std::vector<TSizeInfo> size{{{3, 300, 4096}, QStringLiteral("0..16 KB"), 0}, {{1, 0, 0}, kBreaks, 17}};
     std::vector<TDateInfo> date{{{3, 300, 4096}, QStringLiteral("Today"), 0}, {{1, 0, 0}, kControl, 10}};
@@ -278,7 +291,7 @@ TEST(SummaryReportShape, ZeroTotalGivesZeroPercentages)
     const std::string file = tree.Path("r.csv");
     TReportContext context;
     context.iTotSize = 0;
-    const std::vector<TExtInfo> ext{{"Text", ".txt", 0, 1, 0, 0}};
+    const std::vector<TExtInfo> ext{ExtRow(QStringLiteral("Text"), ".txt", 1, 0, 0)};
     const std::vector<TSizeInfo> size{{{1, 0, 0}, "0..16 KB", 0}};
     ASSERT_TRUE(ExportSummaryCSV(SummaryRowsOf(ext), context, QString::fromStdString(file)));
     EXPECT_EQ(CsvRows(ParseReport("csv", file)).back().value(1), ".00 %");

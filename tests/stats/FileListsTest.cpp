@@ -399,8 +399,9 @@ TEST(Owners, RecordsWithoutAUidAreAskedByPathOrCountedUnderTheirText)
     TFoldInfo *there = t.File(nullptr, "there.txt", 5);
     TFoldInfo *gone = t.File(nullptr, "gone.txt", 7);
     TFoldInfo *known = t.File(nullptr, "known.txt", 9);
-    there->iUid = gone->iUid = TFoldInfo::kNoUid; // as a record made without one
-    known->iUid = getuid();
+    there->SetUid(TFoldInfo::kNoUid); // as a record made without one
+    gone->SetUid(TFoldInfo::kNoUid);
+    known->SetUid(getuid());
     const auto rows = FillOwnerInfo(t.Root(), kGo);
     const QString me = OwnerOfUid(getuid()).sAccount;
     ASSERT_EQ(rows.size(), 2u);

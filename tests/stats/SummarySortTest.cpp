@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/TTypeTable.h"
 #include "stats/SummarySort.h"
 
 using namespace kf;
@@ -17,7 +18,7 @@ TExtInfo Ext(const char *ext, const char *type, int files, double size, double a
 {
     TExtInfo r;
     r.Ext = ext;
-    r.sType = QString::fromLatin1(type);
+    r.iType = TTypeTable::Instance().Intern(QString::fromLatin1(type), 0);
     r.Files = files;
     r.Size = size;
     r.ASize = asize;
@@ -34,7 +35,7 @@ TEST(SummarySort, FileTypesColumnsFoldedTextAndNumbers)
         int column;
         V ascending;
     } cases[] = {
-        {0, {".A", ".b", ".c"}}, // ALPHA < BETA < _UNDER: folded, '_' after the letters
+        {0, {".A", ".b", ".c"}},                          // ALPHA < BETA < _UNDER: folded, '_' after the letters
         {1, {".A", ".b", ".c"}}, {2, {".b", ".c", ".A"}}, // Size (the Percent column)
         {3, {".A", ".c", ".b"}},                          // Files
         {4, {".b", ".c", ".A"}}, {5, {".c", ".A", ".b"}}, // ASize

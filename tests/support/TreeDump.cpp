@@ -23,7 +23,7 @@ std::string DumpTree(const TKestrafold &engine)
     };
     walk(engine.FoldList);
     for (const auto &row : engine.ExtList)
-        out << "ext " << row->Ext << '|' << row->sType.toStdString() << '|' << row->iIcon << '|' << row->Files
+        out << "ext " << row->Ext << '|' << row->sType().toStdString() << '|' << row->iIcon << '|' << row->Files
             << '|' << row->Size << '|' << row->ASize << '\n';
     return out.str();
 }

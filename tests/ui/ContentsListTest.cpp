@@ -197,7 +197,7 @@ TEST_F(ContentsListTest, RenameChangesDiskRecordTypeAndNode) {
     EXPECT_EQ(Record(row)->sExt(), ".md");
     EXPECT_EQ(engine->FindExt(".txt")->Files, txtFiles - 1);
     ASSERT_NE(engine->FindExt(".md"), nullptr);
-    EXPECT_EQ(Record(row)->sType(), engine->FindExt(".md")->sType);
+    EXPECT_EQ(Record(row)->sType(), engine->FindExt(".md")->sType());
 
     // A folder: the tree node follows, found by its record.
     EXPECT_TRUE(Rename("old", "new"));

@@ -43,7 +43,7 @@ public:
                 if (r != locked)
                     outcome.removed.push_back(r);
         if (request.command == TCommand::Rename) {
-            request.analysis->SetRecordName(request.records.front(), request.sNewName.toStdString());
+            request.analysis->RenameRecord(request.records.front(), request.sNewName.toStdString());
             outcome.bChanged = true;
         }
         if (holdBack)

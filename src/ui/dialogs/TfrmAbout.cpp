@@ -3,8 +3,10 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
+#include "ui/main/THelp.h"
 #include "ui/main/TIcons.h"
 
 namespace kf::ui {
@@ -25,6 +27,14 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent) {
     auto *bevel = new QFrame(this);
     bevel->setFrameShape(QFrame::HLine);
     bevel->setFrameShadow(QFrame::Sunken);
+    // The program has no web site of its own: the button opens the user's manual.
+    auto *btnVisit = new QPushButton(QStringLiteral("User's &Manual"), this);
+    btnVisit->setToolTip(QStringLiteral("Open the user's manual in the web browser"));
+    connect(btnVisit, &QPushButton::clicked, this, [this] {
+        OpenHelp(THelpTopic::Manual, [this](const QString &why) {
+            QMessageBox::information(this, QStringLiteral("Message"), why);
+        });
+    });
     auto *btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
@@ -37,6 +47,7 @@ TfrmAbout::TfrmAbout(QWidget *parent) : QDialog(parent) {
     head->addWidget(picture, 0, Qt::AlignTop);
     head->addLayout(text, 1);
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(btnVisit);
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
     auto *layout = new QVBoxLayout(this);

@@ -12,13 +12,18 @@ namespace kf::ui {
 TfrmAddReports::TfrmAddReports(QWidget *parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Custom Types Report"));
     cbFilters = new QListWidget(this);
-    for (const TCustTypeInfo &type : CustTypeList())
-        cbFilters->addItem(type.sName);
-    if (cbFilters->count() > 0)
-        cbFilters->setCurrentRow(0);
+    Fill();
     auto *hint = new QLabel(
         QStringLiteral("Goto Options window from Tools menu to add or modify custom types."), this);
     hint->setWordWrap(true);
+    btnTypes = new QPushButton(QStringLiteral("Custom &Types..."), this);
+    btnTypes->setToolTip(QStringLiteral("Add or change custom types in the Options window"));
+    btnTypes->hide();
+    connect(btnTypes, &QPushButton::clicked, this, [this] {
+        if (mOpenTypes)
+            mOpenTypes();
+        Fill();
+    });
     auto *btnView = new QPushButton(QStringLiteral("View File List"), this);
     btnView->setDefault(true);
     auto *btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -26,6 +31,7 @@ TfrmAddReports::TfrmAddReports(QWidget *parent) : QDialog(parent) {
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cbFilters, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnTypes);
     buttons->addStretch(1);
     buttons->addWidget(btnView);
     buttons->addWidget(btnCancel);
@@ -35,6 +41,19 @@ TfrmAddReports::TfrmAddReports(QWidget *parent) : QDialog(parent) {
     layout->addWidget(hint);
     layout->addLayout(buttons);
     resize(409, 311);
+}
+
+void TfrmAddReports::Fill() {
+    cbFilters->clear();
+    for (const TCustTypeInfo &type : CustTypeList())
+        cbFilters->addItem(type.sName);
+    if (cbFilters->count() > 0)
+        cbFilters->setCurrentRow(0);
+}
+
+void TfrmAddReports::SetCustomTypesOpener(std::function<void()> open) {
+    mOpenTypes = std::move(open);
+    btnTypes->setVisible(static_cast<bool>(mOpenTypes));
 }
 
 QString TfrmAddReports::SelectedType() const {

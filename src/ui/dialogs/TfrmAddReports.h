@@ -1,9 +1,12 @@
 #pragma once
 // "Custom Types Report": picks one of the custom file types to list its files.
 
+#include <functional>
+
 #include <QDialog>
 
 class QListWidget;
+class QPushButton;
 
 namespace kf::ui {
 
@@ -14,9 +17,16 @@ public:
     // The chosen type's name, or empty.
     [[nodiscard]] QString SelectedType() const;
     [[nodiscard]] QListWidget *Types() const { return cbFilters; }
+    // Shows a button that opens the Options dialog on the custom types, then lists them again.
+    void SetCustomTypesOpener(std::function<void()> open);
+    [[nodiscard]] QPushButton *TypesButton() const { return btnTypes; }
 
 private:
+    void Fill();
+
     QListWidget *cbFilters;
+    QPushButton *btnTypes;
+    std::function<void()> mOpenTypes;
 };
 
 } // namespace kf::ui

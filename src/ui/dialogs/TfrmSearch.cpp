@@ -132,6 +132,14 @@ TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent) {
         QStringLiteral("NOTE: To add or modify custom types (filters), goto Options window from Tools menu."),
         GroupBox1);
     Label9->setWordWrap(true);
+    btnTypes = new QPushButton(QStringLiteral("Custom &Types..."), GroupBox1);
+    btnTypes->setToolTip(QStringLiteral("Add or change custom types in the Options window"));
+    btnTypes->hide();
+    connect(btnTypes, &QPushButton::clicked, this, [this] {
+        if (mOpenTypes)
+            mOpenTypes();
+        FillTypes();
+    });
 
     auto *criteria = new QGridLayout(GroupBox1);
     criteria->addWidget(Label1, 0, 0);
@@ -140,7 +148,8 @@ TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent) {
     criteria->addWidget(Label2, 1, 0);
     criteria->addWidget(edSearch, 1, 1, 1, 2);
     criteria->addWidget(lvwTypes, 2, 0, 1, 3);
-    criteria->addWidget(Label9, 3, 0, 1, 3);
+    criteria->addWidget(Label9, 3, 0, 1, 2);
+    criteria->addWidget(btnTypes, 3, 2);
     criteria->setColumnStretch(1, 1);
 
     // sGroupBox1: size.
@@ -268,7 +277,13 @@ TfrmSearch::TfrmSearch(QWidget *parent) : QDialog(parent) {
     cbPath->setFocus();
 }
 
+void TfrmSearch::SetCustomTypesOpener(std::function<void()> open) {
+    mOpenTypes = std::move(open);
+    btnTypes->setVisible(static_cast<bool>(mOpenTypes));
+}
+
 void TfrmSearch::FillTypes() {
+    lvwTypes->clear();
     for (const TCustTypeInfo &type : CustTypeList())
         new QTreeWidgetItem(lvwTypes, QStringList{type.sName, type.sTypes});
 }

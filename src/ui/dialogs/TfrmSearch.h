@@ -45,12 +45,15 @@ public:
     // default the folder browser); an empty text cancels.
     std::function<void(const QString &)> messageSink;
     std::function<QString()> folderChooser;
+    // Shows a button that opens the Options dialog on the custom types, then lists them again.
+    void SetCustomTypesOpener(std::function<void()> open);
 
     // The controls, so that callers and tests can read and fill them.
     QComboBox *cbPath;
     QPushButton *btnBrowse;
     QLineEdit *edSearch;
     QTreeWidget *lvwTypes;
+    QPushButton *btnTypes;
     QRadioButton *rbSAllFiles, *rbSSel;
     QComboBox *cbFZ;
     QLineEdit *edSize;
@@ -67,6 +70,7 @@ private:
     void FillTypes();
 
     bool mCanceled = true;
+    std::function<void()> mOpenTypes;
 };
 
 } // namespace kf::ui

@@ -7,20 +7,10 @@
 #include <QPushButton>
 
 #include "common/TOptions.h"
-#include "ui/main/TDesktop.h"
+#include "ui/main/THelp.h"
 #include "ui/main/TIcons.h"
 
 namespace kf::ui {
-
-namespace {
-void OpenDocument(QWidget *parent, const QString &name) {
-    const QString path = InstalledDocument(name);
-    if (path.isEmpty() || !OpenWithDesktop(path))
-        QMessageBox::information(
-            parent, QStringLiteral("Message"),
-            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
-}
-} // namespace
 
 TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent) {
     setWindowTitle(QString());
@@ -34,7 +24,7 @@ TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent) {
     auto *Label1 = new QLabel(QStringLiteral("Thank you for using Kestrafold Personal."), this);
     auto *Label2 =
         new QLabel(QStringLiteral("Before you begin, you may like to go through the available help such as "
-                                  "video demo, tutorials etc. "),
+                                  "the quick tour, tutorials etc. "),
                    this);
     Label2->setWordWrap(true);
     chkShowTip = new QCheckBox(QStringLiteral("&Show when program starts"), this);
@@ -46,18 +36,21 @@ TfrmTip::TfrmTip(QWidget *parent, bool fromMenu) : QDialog(parent) {
     auto *btnClose = new QPushButton(fromMenu ? QStringLiteral("Close") : QStringLiteral("Continue"), this);
     btnClose->setDefault(true);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    auto *btnTutorial = new QPushButton(QStringLiteral("Video &Demo"), this);
-    auto *btnManual = new QPushButton(QStringLiteral("User's Manual (PDF)"), this);
+    // Each help button opens its part of the user's manual.
+    auto *btnTutorial = new QPushButton(QStringLiteral("&Quick Tour"), this);
+    auto *btnManual = new QPushButton(QStringLiteral("User's &Manual"), this);
     auto *btnTutorials = new QPushButton(QStringLiteral("&Tutorials"), this);
-    auto *sButton1 = new QPushButton(QStringLiteral("Contact &Us"), this);
-    connect(btnTutorial, &QPushButton::clicked, this,
-            [this] { OpenDocument(this, QStringLiteral("videodemo.html")); });
-    connect(btnManual, &QPushButton::clicked, this,
-            [this] { OpenDocument(this, QStringLiteral("usermanual.pdf")); });
-    connect(btnTutorials, &QPushButton::clicked, this,
-            [this] { OpenDocument(this, QStringLiteral("tutorials.html")); });
-    connect(sButton1, &QPushButton::clicked, this,
-            [this] { OpenDocument(this, QStringLiteral("contact.html")); });
+    auto *sButton1 = new QPushButton(QStringLiteral("T&roubleshooting"), this);
+    const std::pair<QPushButton *, THelpTopic> topics[] = {{btnTutorial, THelpTopic::Tour},
+                                                           {btnManual, THelpTopic::Manual},
+                                                           {btnTutorials, THelpTopic::Tutorials},
+                                                           {sButton1, THelpTopic::Troubleshooting}};
+    for (const auto &[button, topic] : topics)
+        connect(button, &QPushButton::clicked, this, [this, topic = topic] {
+            OpenHelp(topic, [this](const QString &why) {
+                QMessageBox::information(this, QStringLiteral("Message"), why);
+            });
+        });
 
     auto *head = new QHBoxLayout;
     head->addWidget(picture);

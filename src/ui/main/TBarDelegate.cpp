@@ -26,6 +26,15 @@ double UsagePercent(double capacity, double freeBytes) {
     return used * 100.0 / capacity;
 }
 
+QColor PercentBarColour(const QPalette &palette, bool selected) {
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor under = selected ? QColor(Qt::black) : palette.color(QPalette::Base);
+    const double t = selected ? 0.35 : 0.65; // the share of `under`
+    return QColor::fromRgbF(static_cast<float>(highlight.redF() * (1 - t) + under.redF() * t),
+                            static_cast<float>(highlight.greenF() * (1 - t) + under.greenF() * t),
+                            static_cast<float>(highlight.blueF() * (1 - t) + under.blueF() * t));
+}
+
 TBarDelegate::TBarDelegate(Kind kind, int valueRole, QObject *parent)
     : QStyledItemDelegate(parent), mKind(kind), mRole(valueRole) {}
 
@@ -57,11 +66,9 @@ void TBarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->save();
     if (mKind == Kind::Percent) {
         const QRect bar(cell.left() + 2, cell.top() + 2, w, cell.height() - 4);
-        FillBar(painter, bar, QColor(185, 212, 245));
-        painter->setPen((option.state & QStyle::State_Selected) &&
-                                option.palette.highlightedText().color() != Qt::black
-                            ? option.palette.color(QPalette::HighlightedText)
-                            : option.palette.color(QPalette::Text));
+        const bool selected = option.state & QStyle::State_Selected;
+        FillBar(painter, bar, PercentBarColour(option.palette, selected));
+        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(cell.adjusted(7, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
     } else {
         const QRect inner = cell.adjusted(2, 2, -2, -2);

@@ -13,6 +13,11 @@ namespace kf::ui {
 // The used share of a volume in percent, from its byte counts; 0 for a capacity of 0.
 [[nodiscard]] double UsagePercent(double capacity, double freeBytes);
 
+// The colour of a share bar under its text: a tint of the selection colour on the list's
+// background, or a shade of it on a selected row, so that the palette's text colour (or
+// selected-text colour) stays readable on it in light and dark themes alike.
+[[nodiscard]] QColor PercentBarColour(const QPalette &palette, bool selected);
+
 class TBarDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

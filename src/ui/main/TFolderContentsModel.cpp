@@ -8,6 +8,7 @@
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "common/Timestamp.h"
+#include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TIcons.h"
 
@@ -73,10 +74,11 @@ int CompareFolderRows(const TFoldInfo *a, const TFoldInfo *b, int column) {
 
 TFolderContentsModel::TFolderContentsModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows, int sortColumn,
-                                   bool descending) {
+void TFolderContentsModel::SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows,
+                                   double parentTotal, int sortColumn, bool descending) {
     beginResetModel();
     mEngine = engine;
+    mParentTotal = parentTotal;
     mOwnIcons = engine && engine->sDUShell == QLatin1String("1");
     mRows = std::move(rows);
     endResetModel();
@@ -87,6 +89,7 @@ void TFolderContentsModel::Clear() {
     beginResetModel();
     mRows.clear();
     mEngine = nullptr;
+    mParentTotal = 0;
     endResetModel();
 }
 
@@ -127,6 +130,33 @@ int TFolderContentsModel::RowOf(const TFoldInfo *record) const {
     return it == mRows.end() ? -1 : static_cast<int>(it - mRows.begin());
 }
 
+QStringList TFolderContentsModel::WidestTexts(int column) const {
+    if (mRows.empty())
+        return {};
+    double top = 0;
+    for (const TFoldInfo *rec : mRows) {
+        const double v = column == colSize     ? rec->cSize
+                         : column == colASize  ? rec->cASize()
+                         : column == colFolders ? double(rec->cFolders())
+                         : column == colFiles   ? double(rec->cFiles())
+                                                : 0.0;
+        top = std::max(top, v);
+    }
+    if (column == colFolders || column == colFiles)
+        return {QString::number(static_cast<qulonglong>(top))};
+    if (column != colSize && column != colASize)
+        return {};
+    // In a fixed unit the largest value has the most digits. In the automatic one a smaller
+    // value may have more, such as "1023.99 KB" beside "4.12 GB": one such text per unit the
+    // values reach.
+    QStringList texts{SizeOf(top)};
+    if (Options().sSizeType == QLatin1String("GEN"))
+        for (double unit : {1.0, 1024.0, 1048576.0})
+            if (top >= 1000 * unit)
+                texts << SizeOf(1023.99 * unit);
+    return texts;
+}
+
 QString TFolderContentsModel::ColumnCaption(int column) {
     static const char *const captions[kFolderColumns] = {
         "Name", "% of Parent",   "Size",       "Size on Disk", "Folders",       "Files",
@@ -152,7 +182,8 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     case colName:
         return DisplayName(rec->sName());
     case colPercent:
-        return FormatFixed(rec->fPercent, 2, QLocale().decimalPoint().at(0)) + QStringLiteral(" %");
+        return FormatFixed(ShareOf(rec->cSize, mParentTotal), 2, QLocale().decimalPoint().at(0)) +
+               QStringLiteral(" %");
     case colSize:
         return SizeOf(rec->cSize);
     case colASize:
@@ -185,13 +216,23 @@ QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const {
     case Qt::EditRole:
         return Text(rec, index.column());
     case Qt::DecorationRole:
-        return index.column() == colName ? QVariant(RecordIcon(rec->iIconIndex(), mOwnIcons)) : QVariant();
+        if (index.column() != colName)
+            return {};
+        return rec->ReadState() != TReadState::Complete
+                   ? WithNotReadMark(RecordIcon(rec->iIconIndex(), mOwnIcons))
+                   : RecordIcon(rec->iIconIndex(), mOwnIcons);
     case Qt::TextAlignmentRole:
         return index.column() >= colSize && index.column() <= colFiles
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case PercentRole:
-        return double(rec->fPercent);
+        return ShareOf(rec->cSize, mParentTotal);
+    case Qt::ForegroundRole:
+        return rec->ReadState() != TReadState::Complete ? QVariant(NotReadBrush()) : QVariant();
+    case Qt::ToolTipRole:
+        return rec->ReadState() != TReadState::Complete
+                   ? QVariant(ReadStateText(rec->ReadState(), rec->iReadError()))
+                   : QVariant();
     case RecordRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<TFoldInfo *>(rec)));
     default:

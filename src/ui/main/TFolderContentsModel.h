@@ -40,14 +40,17 @@ enum FolderColumn {
 class TFolderContentsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // Roles beyond Qt's: the record's share of its parent (double), and the record itself.
+    // Roles beyond Qt's: the record's share of its parent (double), and the record itself. A
+    // folder that was not read in full shows muted, with a tooltip saying why.
     static constexpr int PercentRole = Qt::UserRole + 1;
     static constexpr int RecordRole = Qt::UserRole + 2;
 
     explicit TFolderContentsModel(QObject *parent = nullptr);
 
     // Shows `rows` of `engine`'s tree, sorted by column `sortColumn`, descending when `descending`.
-    void SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows, int sortColumn, bool descending);
+    // `parentTotal` is the folder's whole size, which each row's "% of Parent" is taken against.
+    void SetRows(const TKestrafold *engine, std::vector<TFoldInfo *> rows, double parentTotal, int sortColumn,
+                 bool descending);
     void Clear();
     void Sort(int column, bool descending);
     // Texts depend on settings (units, decimals): repaint them all.
@@ -56,7 +59,11 @@ public:
     [[nodiscard]] const std::vector<TFoldInfo *> &Rows() const { return mRows; }
     [[nodiscard]] TFoldInfo *RecordAt(int row) const;
     [[nodiscard]] const TKestrafold *Engine() const { return mEngine; }
+    [[nodiscard]] double ParentTotal() const { return mParentTotal; }
     [[nodiscard]] int RowOf(const TFoldInfo *record) const;
+    // The texts of a number column (sizes, counts) that may be its widest in the current unit;
+    // empty for the other columns. Cheap: one pass over the values, a few texts made.
+    [[nodiscard]] QStringList WidestTexts(int column) const;
 
     // Renaming a row: asked of this handler, which does the work on disk and in the records;
     // the model shows the outcome. Editing is offered only while `SetEditable(true)`.
@@ -79,6 +86,7 @@ private:
 
     const TKestrafold *mEngine = nullptr;
     std::vector<TFoldInfo *> mRows;
+    double mParentTotal = 0;
     bool mOwnIcons = false;
     bool mEditable = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/TFolderTree.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QHeaderView>
 
 #include "common/SizeText.h"
@@ -65,7 +66,7 @@ public:
 };
 } // namespace
 
-QString PrefixValue(const TFoldInfo *rec, int treeFilter) {
+QString PrefixValue(const TFoldInfo *rec, int treeFilter, double parentTotal) {
     const TOptions &o = Options();
     auto size = [&](double v) {
         return SizeText(o.sFTSizeType, QStringLiteral("#########0"), o.registry.sDecimals, v);
@@ -80,17 +81,19 @@ QString PrefixValue(const TFoldInfo *rec, int treeFilter) {
     case 3:
         return QString::number(rec->cFiles());
     case 4:
-        return FormatFixed(rec->fPercent, 2, QLocale().decimalPoint().at(0)) + QStringLiteral(" %");
+        return FormatFixed(ShareOf(rec->cSize, parentTotal), 2, QLocale().decimalPoint().at(0)) +
+               QStringLiteral(" %");
     default:
         return {};
     }
 }
 
-QString NodeText(const TFoldInfo *rec, int treeFilter) {
+QString NodeText(const TFoldInfo *rec, int treeFilter, double parentTotal) {
     const QString name = DisplayName(rec->sName());
     if (treeFilter < 0 || treeFilter > 4)
         return name;
-    const QString prefix = QLatin1Char('[') + PrefixValue(rec, treeFilter) + QStringLiteral("]  ");
+    const QString prefix =
+        QLatin1Char('[') + PrefixValue(rec, treeFilter, parentTotal) + QStringLiteral("]  ");
     const qsizetype blanks = 2 * (17 - prefix.size());
     return QString(blanks > 0 ? blanks : 0, QLatin1Char(' ')) + prefix + name;
 }
@@ -103,11 +106,13 @@ double NodeFigure(const TFoldInfo *rec, int treeFilter) {
         return rec->cASize() - rec->cSize;
     case 3:
         return rec->cFiles();
-    case 4:
-        return double(rec->fPercent);
     default:
-        return rec->cSize;
+        return rec->cSize; // also the order of the percentages: siblings share their total
     }
+}
+
+double ParentTotal(const TKestrafold &engine, const TFoldInfo *rec) {
+    return ListTotalSize(rec->PFoldInfo ? *rec->PFoldInfo->SubList() : engine.FoldList);
 }
 
 TFolderTree::TFolderTree(QWidget *parent) : QTreeWidget(parent) {
@@ -138,6 +143,12 @@ QTreeWidgetItem *TFolderTree::AddRoot() {
 }
 
 namespace {
+// A folder node's picture: closed or open, with a mark when the folder was not read in full.
+QIcon FolderIcon(const TFoldInfo *rec, bool open) {
+    const QIcon icon = DriveImage(open ? 4 : 3);
+    return rec && rec->ReadState() != TReadState::Complete ? WithNotReadMark(icon) : icon;
+}
+
 void AddPlaceholder(QTreeWidgetItem *parent) {
     auto *dot = new QTreeWidgetItem(parent, QStringList{QStringLiteral(".")});
     dot->setData(0, KindRole, static_cast<int>(NodeKind::Placeholder));
@@ -145,12 +156,19 @@ void AddPlaceholder(QTreeWidgetItem *parent) {
 } // namespace
 
 QTreeWidgetItem *TFolderTree::AddAnalysis(TKestrafold *engine, bool loaded) {
-    auto *node = new TTreeNode(AddRoot(), QStringList{DisplayName(engine->sDrive)});
+    const bool partial = engine->Partial();
+    auto *node = new TTreeNode(AddRoot(), QStringList{DisplayName(engine->sDrive) +
+                                                      (partial ? QStringLiteral(" (partial)") : QString())});
     node->setData(0, KindRole, static_cast<int>(NodeKind::Analysis));
     node->setData(0, PointerRole, QVariant::fromValue(static_cast<void *>(engine)));
     node->setData(0, SequenceRole, ++mSequence);
     node->setIcon(0, DriveImage(loaded ? 7 : 2));
-    node->setToolTip(0, DisplayName(engine->sDrive));
+    QString tip = DisplayName(engine->sDrive);
+    if (partial)
+        tip += QStringLiteral("\nPartial: the analysis was stopped before every folder was read.");
+    else if (engine->RootReadState() != TReadState::Complete)
+        tip += QLatin1Char('\n') + ReadStateText(engine->RootReadState(), engine->RootReadError());
+    node->setToolTip(0, tip);
     AddPlaceholder(node);
     return node;
 }
@@ -200,13 +218,13 @@ void TFolderTree::OnExpanded(QTreeWidgetItem *item) {
         return;
     }
     if (KindOf(item) == NodeKind::Folder)
-        item->setIcon(0, DriveImage(4));
+        item->setIcon(0, FolderIcon(RecordOf(item), true));
     BuildChildren(item);
 }
 
 void TFolderTree::OnCollapsed(QTreeWidgetItem *item) {
     if (KindOf(item) == NodeKind::Folder)
-        item->setIcon(0, DriveImage(3));
+        item->setIcon(0, FolderIcon(RecordOf(item), false));
 }
 
 void TFolderTree::BuildChildren(QTreeWidgetItem *item) {
@@ -227,28 +245,24 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
     if (!list)
         return;
     Q_EMIT RecordsAboutToChange();
-    double parentTotal = -1; // computed once per level, when first needed
     const int filter = Options().iTreeFilter;
     QList<QTreeWidgetItem *> children;
+    for (TFoldInfo *child : *list)
+        if (child && child->isFolder())
+            ReadTotals(*child);
+    const double parentTotal = ListTotalSize(*list); // the same for every folder of the level
     for (TFoldInfo *child : *list) {
         if (!child || !child->isFolder())
             continue;
-        const TFolderInfo totals = ReadSize(*child->SubList());
-        child->cSize = totals.cFoldSize;
-        child->SetcASize(totals.cASize);
-        child->SetcFiles(totals.cFiles);
-        child->SetcFolders(totals.cFolders);
-        if (!child->bPerCalculated) {
-            if (parentTotal < 0)
-                parentTotal = ReadSize(*list).cFoldSize;
-            child->fPercent = parentTotal > 0 ? child->cSize * 100.0 / parentTotal : 0;
-            child->bPerCalculated = true;
-        }
-        auto *node = new TTreeNode(QStringList{NodeText(child, filter)});
+        auto *node = new TTreeNode(QStringList{NodeText(child, filter, parentTotal)});
         node->setData(0, KindRole, static_cast<int>(NodeKind::Folder));
         node->setData(0, PointerRole, QVariant::fromValue(static_cast<void *>(child)));
         node->setData(0, SequenceRole, ++mSequence);
-        node->setIcon(0, DriveImage(3));
+        node->setIcon(0, FolderIcon(child, false));
+        if (child->ReadState() != TReadState::Complete) {
+            node->setForeground(0, NotReadBrush());
+            node->setToolTip(0, ReadStateText(child->ReadState(), child->iReadError()));
+        }
         AddPlaceholder(node);
         children.push_back(node);
     }
@@ -257,10 +271,22 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
 
 void TFolderTree::UpdateTreeView() {
     const int filter = Options().iTreeFilter;
+    QHash<const QTreeWidgetItem *, double> totals; // per parent node: its folders share one
     QTreeWidgetItemIterator it(this);
-    for (; *it; ++it)
-        if (const TFoldInfo *rec = RecordOf(*it))
-            (*it)->setText(0, NodeText(rec, filter));
+    for (; *it; ++it) {
+        const TFoldInfo *rec = RecordOf(*it);
+        if (!rec)
+            continue;
+        double parentTotal = 0;
+        if (filter == 4) {
+            const QTreeWidgetItem *parent = (*it)->parent();
+            auto found = totals.constFind(parent);
+            if (found == totals.cend())
+                found = totals.insert(parent, ParentTotal(*AnalysisOf(*it), rec));
+            parentTotal = found.value();
+        }
+        (*it)->setText(0, NodeText(rec, filter, parentTotal));
+    }
     SortAll();
 }
 

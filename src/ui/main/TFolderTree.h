@@ -20,10 +20,13 @@ namespace kf::ui {
 enum class NodeKind { Root, Analysis, Folder, Placeholder };
 
 // The prefix value of a folder for a tree filter 0 to 4 ("1.50 MB", "7", "12.50 %"); empty
-// for 5 (no prefix).
-[[nodiscard]] QString PrefixValue(const TFoldInfo *rec, int treeFilter);
+// for 5 (no prefix). `parentTotal` is the size of the list the folder stands in, which its
+// percentage is taken against (ParentTotal).
+[[nodiscard]] QString PrefixValue(const TFoldInfo *rec, int treeFilter, double parentTotal);
 // A folder node's whole text: leading blanks, "[value]", two blanks, the name.
-[[nodiscard]] QString NodeText(const TFoldInfo *rec, int treeFilter);
+[[nodiscard]] QString NodeText(const TFoldInfo *rec, int treeFilter, double parentTotal);
+// The size of the list a record of `engine` stands in.
+[[nodiscard]] double ParentTotal(const TKestrafold &engine, const TFoldInfo *rec);
 // The figure a tree sorted by figure compares, for the tree filter in force.
 [[nodiscard]] double NodeFigure(const TFoldInfo *rec, int treeFilter);
 
@@ -36,7 +39,8 @@ public:
     QTreeWidgetItem *AddRoot();
     [[nodiscard]] QTreeWidgetItem *RootNode() const;
     // Adds the node of an analysis under "My Reports", with its placeholder; `loaded` picks
-    // the picture of an analysis read from a file.
+    // the picture of an analysis read from a file. An analysis stopped before it was read in
+    // full says "(partial)" after its path.
     QTreeWidgetItem *AddAnalysis(TKestrafold *engine, bool loaded);
 
     [[nodiscard]] static NodeKind KindOf(const QTreeWidgetItem *item);

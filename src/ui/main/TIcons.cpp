@@ -1,9 +1,11 @@
 #include "ui/main/TIcons.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 
 #include "platform/ShellTypes.h"
 
@@ -89,6 +91,41 @@ QIcon DriveImage(int index) {
     default:
         return {};
     }
+}
+
+QIcon WithNotReadMark(const QIcon &icon) {
+    static QHash<qint64, QIcon> cache;
+    if (auto it = cache.constFind(icon.cacheKey()); it != cache.cend())
+        return it.value();
+    QIcon marked;
+    for (int size : {16, 24, 32}) {
+        QPixmap pix = icon.pixmap(size, size);
+        if (pix.isNull()) {
+            pix = QPixmap(size, size);
+            pix.fill(Qt::transparent);
+        }
+        QPainter p(&pix);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal badge = size * 0.55;
+        const QRectF box(size - badge, size - badge, badge - 0.5, badge - 0.5);
+        p.setPen(QPen(QColor(150, 70, 0), 1));
+        p.setBrush(QColor(245, 150, 30));
+        p.drawEllipse(box);
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(static_cast<int>(badge * 0.8));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(box, Qt::AlignCenter, QStringLiteral("!"));
+        p.end();
+        marked.addPixmap(pix);
+    }
+    cache.insert(icon.cacheKey(), marked);
+    return marked;
+}
+
+QBrush NotReadBrush() {
+    return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
 }
 
 QIcon RecordIcon(int32_t iconIndex, bool ownIcons) {

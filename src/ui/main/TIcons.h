@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include <QBrush>
 #include <QIcon>
 #include <QString>
 
@@ -21,6 +22,11 @@ namespace kf::ui {
 // The icon of a record: its shell-table icon, or our own list when the analysis was made
 // with own icons (`ownIcons`).
 [[nodiscard]] QIcon RecordIcon(int32_t iconIndex, bool ownIcons);
+
+// The marks of a folder that was not read in full: its icon with a small warning badge, and
+// the muted colour of its text.
+[[nodiscard]] QIcon WithNotReadMark(const QIcon &icon);
+[[nodiscard]] QBrush NotReadBrush();
 
 // Makes sure a theme is chosen when the desktop names none (a bare machine or offscreen).
 void PrepareIconTheme();

@@ -185,14 +185,18 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     make(a.actUserGuide, QStringLiteral("&User's manual"), key("F1"), QStringLiteral("Open User's Manual"),
          QStringLiteral("User's Manual"))
         ->setIcon(Glyph("help-contents", "?", 0x3d7ad6));
-    make(a.actWhatNew, QStringLiteral("&Release history"));
+    make(a.actWhatNew, QStringLiteral("&Release history"), {},
+         QStringLiteral("What changed in each version of the program"));
     make(a.actGetStart, QStringLiteral("&Getting started"));
-    make(a.actContSupp, QStringLiteral("&Contact us for technical support"), {},
-         QStringLiteral("Contact us for support"), QStringLiteral("Contact us"))
-        ->setIcon(Glyph("mail-send", "@", 0x3a8a9a));
+    make(a.actContSupp, QStringLiteral("&Troubleshooting"), {},
+         QStringLiteral("Common problems, what to do about them, and how to report one"),
+         QStringLiteral("Troubleshooting"))
+        ->setIcon(Glyph("help-faq", "!", 0x3a8a9a));
     make(a.actAbout, QStringLiteral("About Kestrafold Personal"));
-    make(a.actVideoDemo, QStringLiteral("Watch video demo"));
-    make(a.actTutorials, QStringLiteral("Online help tutorials"));
+    make(a.actVideoDemo, QStringLiteral("&Quick tour"), {},
+         QStringLiteral("A short tour of the program in the user's manual"));
+    make(a.actTutorials, QStringLiteral("Step-by-step &tutorials"), {},
+         QStringLiteral("Common tasks step by step in the user's manual"));
     make(a.actUp, QStringLiteral("One Level Up"), {}, QStringLiteral("Go to parent folder"),
          QStringLiteral("Go to Parent"))
         ->setIcon(Glyph("go-up", "↑", 0x4a7ab0));
@@ -209,8 +213,8 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     }
 
     // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actOpenWith, a.actFilePrev, a.actAddZip,    a.actDelBin, a.actCopy,
-                a.actMove,     a.actProp,     a.actNewFolder, a.actReBin,  a.actOptions};
+    a.notYet = {a.actOpenWith, a.actAddZip, a.actDelBin,    a.actCopy,
+                a.actMove,     a.actProp,   a.actNewFolder, a.actReBin};
     for (QAction *later : a.notYet) {
         const QString base =
             later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();

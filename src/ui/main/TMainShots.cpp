@@ -10,6 +10,7 @@
 #include <QTreeView>
 
 #include "ui/dialogs/TfrmSearch.h"
+#include "ui/main/TDialogShots.h"
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/treemap/TTreemapView.h"
@@ -20,6 +21,8 @@ namespace kf::ui {
 
 int TakeMainShots(TfrmMain &window, const QString &folder) {
     QDir().mkpath(folder);
+    // The design size, whatever screen the pictures are taken on (the offscreen one is small).
+    window.resize(1163, 680);
     TFolderTree *tree = window.Tree();
     if (QTreeWidgetItem *node = tree->currentItem(); node && node->childCount() > 0) {
         node->setExpanded(true);
@@ -82,7 +85,7 @@ int TakeMainShots(TfrmMain &window, const QString &folder) {
         ++failures;
     viewer.close();
     viewer.modalRunner = nullptr;
-    return failures;
+    return failures + TakeDialogShots(window, folder);
 }
 
 } // namespace kf::ui

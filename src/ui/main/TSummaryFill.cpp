@@ -81,7 +81,7 @@ std::unique_ptr<TSummaryPageRows> FillSummary(int page, const TSummaryScope &sco
             FillExtInfo(scope, stop),
             [=](const TExtInfo &r) {
                 // A type of empty files still shows the share of one byte.
-                return TSummaryRowView{{r.sType, DisplayName(r.Ext), QString(), QString::number(r.Files),
+                return TSummaryRowView{{r.sType(), DisplayName(r.Ext), QString(), QString::number(r.Files),
                                         Size(r.Size, unit, dec), Size(r.ASize, unit, dec)},
                                        r.Size == 0 ? 1.0 : r.Size,
                                        r.iIcon,

@@ -7,6 +7,7 @@
 #include <QTreeView>
 
 #include "ui/main/TBarDelegate.h"
+#include "ui/main/TColumnFit.h"
 
 namespace kf::ui {
 
@@ -21,8 +22,10 @@ TSummaryPage::TSummaryPage(std::vector<TSummaryColumn> columns, int percentColum
     QFont bold = hint->font();
     bold.setBold(true);
     hint->setFont(bold);
-    top->addWidget(hint);
-    top->addStretch(1);
+    // Wrapped in a narrow window rather than widening it.
+    hint->setWordWrap(true);
+    hint->setMinimumWidth(120);
+    top->addWidget(hint, 1);
     for (int i = 0; i < radios.size(); ++i) {
         auto *rb = new QRadioButton(radios[i], this);
         rb->setChecked(i == 0);
@@ -50,6 +53,13 @@ TSummaryPage::TSummaryPage(std::vector<TSummaryColumn> columns, int percentColum
     mList->header()->setStretchLastSection(false);
     for (size_t c = 0; c < cols.size(); ++c)
         mList->header()->resizeSection(static_cast<int>(c), cols[c].width);
+    mList->setItemDelegate(new TCellTipDelegate(mList));
+    // Numbers are never cut: their columns widen to the widest one shown.
+    connect(mModel, &QAbstractItemModel::modelReset, mList, [this] {
+        for (int c = 0; c < mModel->columnCount(); ++c)
+            if (mModel->Columns()[static_cast<size_t>(c)].right)
+                WidenColumnToText(mList, c, mModel->LongestText(c));
+    });
     if (percentColumn >= 0)
         mList->setItemDelegateForColumn(
             percentColumn,

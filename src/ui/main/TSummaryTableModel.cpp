@@ -26,6 +26,14 @@ const TSummaryRowView *TSummaryTableModel::Row(int row) const {
     return row >= 0 && static_cast<size_t>(row) < mRows.size() ? &mRows[static_cast<size_t>(row)] : nullptr;
 }
 
+QString TSummaryTableModel::LongestText(int column) const {
+    const QString *longest = nullptr;
+    for (const TSummaryRowView &row : mRows)
+        if (column >= 0 && column < row.texts.size() && (!longest || row.texts[column].size() > longest->size()))
+            longest = &row.texts[column];
+    return longest ? *longest : QString();
+}
+
 double TSummaryTableModel::Share(double value, double total) {
     return total != 0 ? value * 100.0 / total : 0;
 }

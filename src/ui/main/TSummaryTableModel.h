@@ -36,6 +36,8 @@ public:
     [[nodiscard]] const std::vector<TSummaryColumn> &Columns() const { return mColumns; }
     [[nodiscard]] int PercentColumn() const { return mPercentColumn; }
     [[nodiscard]] const TSummaryRowView *Row(int row) const;
+    // The column's longest text (by characters) among the rows; empty without rows.
+    [[nodiscard]] QString LongestText(int column) const;
     // The share of `value` in `total`, in percent; 0 when the total is 0.
     [[nodiscard]] static double Share(double value, double total);
 

@@ -17,8 +17,8 @@ inline constexpr int kThemeCount = 7;
 // returns false.
 bool SetTheme(int theme);
 
-// Gives the window the font of the settings (FontName, FontSize) when the user chose one other
-// than the default; a size outside 6 to 48 points keeps the window's own.
+// Gives the window the font of the settings (FontName, FontSize). The shipped "Tahoma" stands for
+// the desktop's own font, in its own size; a size outside 6 to 48 points keeps the desktop's.
 void ApplyUserFont(QWidget &window);
 
 } // namespace kf::ui

@@ -23,10 +23,12 @@
 #include "ui/dialogs/TfrmAbout.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/TBarDelegate.h"
+#include "ui/main/TColumnFit.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
+#include "ui/main/THelp.h"
 #include "ui/main/TIcons.h"
 #include "ui/main/TLongWork.h"
 #include "ui/main/TSummaryFill.h"
@@ -83,12 +85,25 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     mWork->SetWaitPanel([this](const QString &text) { ShowPnlProg(text); }, [this] { HidePnlProg(); });
     connect(mWork, &TLongWork::BusyChanged, this, &TfrmMain::SetBusy);
 
-    resize(1163, 680);
-    if (const QScreen *screen = QApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        if (avail.width() > 0)
-            move(avail.center() - rect().center());
+    FitToScreen();
+}
+
+void TfrmMain::FitToScreen() {
+    // The design size, as far as the screen's free area (less the window manager's frame)
+    // allows, centred in that area.
+    QSize size(1163, 680);
+    const QScreen *screen = QApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    if (avail.isEmpty()) {
+        resize(size);
+        return;
     }
+    const QSize frame(16, 40);
+    size = size.boundedTo(avail.size() - frame).expandedTo(minimumSizeHint());
+    resize(size);
+    const QPoint topLeft(avail.left() + std::max(0, (avail.width() - size.width() - frame.width()) / 2),
+                         avail.top() + std::max(0, (avail.height() - size.height() - frame.height()) / 2));
+    move(topLeft);
 }
 
 TfrmMain::~TfrmMain() {
@@ -155,6 +170,13 @@ void TfrmMain::BuildLayout() {
     lvwFolders->setSelectionBehavior(QAbstractItemView::SelectRows);
     lvwFolders->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvwFolders->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvwFolders->setItemDelegate(new TCellTipDelegate(lvwFolders));
+    // Numbers are never cut: their columns widen to the widest one in the unit shown.
+    connect(mFolderModel, &QAbstractItemModel::modelReset, lvwFolders, [this] {
+        for (int c : {int(colSize), int(colASize), int(colFolders), int(colFiles)})
+            for (const QString &text : mFolderModel->WidestTexts(c))
+                WidenColumnToText(lvwFolders, c, text);
+    });
     lvwFolders->setItemDelegateForColumn(
         colPercent,
         new TBarDelegate(TBarDelegate::Kind::Percent, TFolderContentsModel::PercentRole, lvwFolders));
@@ -232,11 +254,13 @@ void TfrmMain::BuildLayout() {
     // Status bar: the current path, then the totals of the list.
     QStatusBar *sbrMain = statusBar();
     sbrMain->setSizeGripEnabled(false);
-    const int widths[6] = {400, 190, 210, 130, 130, 10};
+    // Room for their usual texts; a narrow window squeezes them rather than growing past
+    // the screen.
+    const int widths[6] = {160, 120, 150, 80, 90, 10};
     for (int i = 0; i < 6; ++i) {
         sbrPanels[i] = new QLabel(sbrMain);
         sbrPanels[i]->setAlignment(Qt::AlignCenter);
-        sbrPanels[i]->setMinimumWidth(i == 0 ? 200 : widths[i]);
+        sbrPanels[i]->setMinimumWidth(widths[i]);
         QFont bold = sbrPanels[i]->font();
         bold.setBold(true);
         sbrPanels[i]->setFont(bold);
@@ -301,7 +325,6 @@ void TfrmMain::BuildToolbars() {
     add(act.actDisDrive, false);
     add(act.actOptions, true);
     pnlTB->addSeparator();
-    add(act.actContSupp, true);
     add(act.actUserGuide, true);
     add(act.actExit, true);
 
@@ -450,6 +473,8 @@ void TfrmMain::ConnectActions() {
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actCopyPaths, &QAction::triggered, this, &TfrmMain::CopyPathsToClipboard);
+    connect(act.actFilePrev, &QAction::triggered, this, &TfrmMain::PreviewSelected);
+    connect(act.actOptions, &QAction::triggered, this, [this] { ShowOptions(); });
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);
     connect(act.actSelAll, &QAction::triggered, this, [this] {
         if (pcMain->currentIndex() == 0 && mFolderModel->rowCount() > 0)
@@ -498,16 +523,14 @@ void TfrmMain::ConnectActions() {
             Message(QStringLiteral("No terminal program could be started."));
     });
 
-    connect(act.actUserGuide, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("usermanual.pdf")); });
-    connect(act.actWhatNew, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("whatsnew.txt")); });
-    connect(act.actContSupp, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("contact.html")); });
-    connect(act.actVideoDemo, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("videodemo.html")); });
-    connect(act.actTutorials, &QAction::triggered, this,
-            [this] { ShowDocument(QStringLiteral("tutorials.html")); });
+    const std::pair<QAction *, THelpTopic> help[] = {{act.actUserGuide, THelpTopic::Manual},
+                                                     {act.actWhatNew, THelpTopic::ReleaseHistory},
+                                                     {act.actContSupp, THelpTopic::Troubleshooting},
+                                                     {act.actVideoDemo, THelpTopic::Tour},
+                                                     {act.actTutorials, THelpTopic::Tutorials}};
+    for (const auto &[a, topic] : help)
+        connect(a, &QAction::triggered, this,
+                [this, topic = topic] { OpenHelp(topic, [this](const QString &why) { Message(why); }); });
     connect(act.actGetStart, &QAction::triggered, this, [this] {
         TfrmTip tip(this, true);
         tip.exec();
@@ -560,15 +583,6 @@ bool TfrmMain::NeedAnalysis() {
         return false;
     Message(QStringLiteral("Please run the \"Start File Search\" command first!"));
     return true;
-}
-
-void TfrmMain::ShowDocument(const QString &name) {
-    const QString path = InstalledDocument(name);
-    if (path.isEmpty())
-        Message(
-            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
-    else if (!OpenWithDesktop(path))
-        Message(QStringLiteral("No program is set up to open \"%1\".").arg(name));
 }
 
 void TfrmMain::SetSizeUnit(const QString &unit) {

@@ -45,6 +45,7 @@ class TFolderTree;
 class TfrmProg;
 class TLongWork;
 struct TWorkProgress;
+class TfrmOptions;
 class TfrmSearch;
 class TSummaryPage;
 class TSummaryPageRows;
@@ -77,12 +78,20 @@ public:
     void UpdateStatus();
     void UpdateTreeView();
     void OpenSelected();
+    // "File Preview" (F6): the selected file in the preview window.
+    void PreviewSelected();
     void Up();
     // The rename command (F2): opens the name editor on the selected row.
     void RenameSelected();
     // Renames a row's file or folder on disk and in the analysis; false (with a message)
     // when that cannot be done, everything left as it was.
     bool RenameRecord(TFoldInfo *record, const QString &newName);
+
+    // "Program Options": the Options dialog opened on `page` (a TfrmOptions::TPage); after
+    // Save the window follows the new settings at once and they are written to disk.
+    void ShowOptions(int page = 0);
+    // Makes the window show what the settings say now: theme, font, units, decimals, columns.
+    void ApplySettings(bool columnsChanged);
 
     void SetSizeUnit(const QString &unit);
     void SetTreeFilter(int filter);
@@ -114,6 +123,13 @@ public:
     std::function<QString()> customTypeChooser;
     // Where "Save Treemap as Picture..." writes (by default the file dialog); empty cancels.
     std::function<QString()> pictureFileChooser;
+    // Shows a file's preview (by default the preview window, modally); the path is bytes.
+    std::function<void(const std::string &path)> previewer;
+    // Runs the Options dialog (by default modally); a test fills it and presses a button.
+    std::function<void(TfrmOptions &)> optionsRunner;
+    // Writes the settings and the custom types to disk, false with the reason when it could
+    // not; set by the program's start (none: they are kept in memory only).
+    std::function<bool(QString &error)> settingsWriter;
 
     // "&Save to disk", "&Load from disk" and the export of the open page.
     void SaveAnalysis();
@@ -177,6 +193,8 @@ protected:
 
 private:
     void BuildLayout();
+    // Gives the window its design size within the screen's free area, centred there.
+    void FitToScreen();
     void BuildMenus();
     void BuildToolbars();
     void BuildContextMenus();
@@ -215,7 +233,6 @@ private:
     void OnTreeSelection(QTreeWidgetItem *item);
     void SetColumns();
     void SaveWidths();
-    void ShowDocument(const QString &name);
     void OnListContextMenu(const QPoint &pos);
     void OnTreeContextMenu(const QPoint &pos);
     void OnDriveContextMenu(const QPoint &pos);

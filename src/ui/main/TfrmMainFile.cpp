@@ -212,6 +212,7 @@ void TfrmMain::RescanReport() {
     daCur = engine;
     daTemp = engine;
     engine->Terminated = false;
+    engine->TakeSettings(); // the update works with the settings of now, not of the first scan
     TLongWork::TJob job;
     job.sText = QStringLiteral("Updating disk report for current changes, please wait...");
     job.guard = TLongWork::TGuard::Rescanning;

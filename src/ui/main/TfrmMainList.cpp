@@ -20,6 +20,7 @@
 #include "engine/TKestrafold.h"
 #include "engine/TTypeTable.h"
 #include "platform/RenameNoReplace.h"
+#include "ui/dialogs/TfrmPreview.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
@@ -62,38 +63,19 @@ void TfrmMain::ReadFolders() {
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    double parentTotal = -1; // the same for every record of the list: computed once
-    auto percentOf = [&](const TFoldInfo *rec) {
-        if (parentTotal < 0)
-            parentTotal = ReadSize(*list).cFoldSize;
-        return parentTotal > 0 ? rec->cSize * 100.0 / parentTotal : 0.0;
-    };
     const bool filesOnly = rbFilesOnly->isChecked(), foldersOnly = rbFoldersOnly->isChecked();
     std::vector<TFoldInfo *> rows;
     rows.reserve(list->size());
     for (TFoldInfo *rec : *list) {
         if (!rec)
             continue;
-        if (!rec->bRead) {
-            if (rec->isFolder()) {
-                const TFolderInfo totals = ReadSize(*rec->SubList());
-                rec->cSize = totals.cFoldSize;
-                rec->SetcASize(totals.cASize);
-                rec->SetcFiles(totals.cFiles);
-                rec->SetcFolders(totals.cFolders);
-            }
-            rec->bRead = true;
-        }
-        if (!rec->bPerCalculated) {
-            rec->fPercent = percentOf(rec);
-            rec->bPerCalculated = true;
-        }
+        ReadTotals(*rec);
         if ((foldersOnly && rec->isFolder()) || (filesOnly && !rec->isFolder()) ||
             (!filesOnly && !foldersOnly))
             rows.push_back(rec);
     }
     const TOptions &o = Options();
-    mFolderModel->SetRows(daCur, std::move(rows), o.iLVSort[1], o.iLVSortOrder[1] == 1);
+    mFolderModel->SetRows(daCur, std::move(rows), ListTotalSize(*list), o.iLVSort[1], o.iLVSortOrder[1] == 1);
     lvwFolders->header()->setSortIndicator(o.iLVSort[1],
                                            o.iLVSortOrder[1] == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
     lvwDrives->FillDriveList();
@@ -104,11 +86,12 @@ void TfrmMain::ReadFolders() {
 
 void TfrmMain::UpdateStatus() {
     double size = 0, onDisk = 0;
-    quint64 files = 0, folders = 0;
+    quint64 files = 0, folders = 0, unreadable = 0;
     for (const TFoldInfo *rec : mFolderModel->Rows()) {
         if (rec->isFolder()) {
             folders += rec->cFolders() + 1;
             files += rec->cFiles();
+            unreadable += rec->cUnreadable() + (IsReadError(rec->ReadState()) ? 1 : 0);
         } else {
             files += 1;
         }
@@ -120,6 +103,14 @@ void TfrmMain::UpdateStatus() {
     sbrPanels[2]->setText(QStringLiteral("Size on Disk: ") + StatusSize(onDisk));
     sbrPanels[3]->setText(QStringLiteral("Files: ") + QString::number(files));
     sbrPanels[4]->setText(QStringLiteral("Folders: ") + QString::number(folders));
+    // Folders that could not be read look empty or small: the total says they are there.
+    sbrPanels[5]->setText(unreadable ? QStringLiteral("Unreadable folders: ") + QString::number(unreadable)
+                                     : QString());
+    sbrPanels[5]->setToolTip(unreadable
+                                 ? QStringLiteral("Folders below that could not be read in full: their "
+                                                  "contents are missing from the figures. Their entries "
+                                                  "show a warning mark.")
+                                 : QString());
 }
 
 void TfrmMain::OnSortClicked(int column) {
@@ -170,6 +161,31 @@ void TfrmMain::OpenSelected() {
     }
 }
 
+void TfrmMain::PreviewSelected() {
+    if (NeedAnalysis())
+        return;
+    const TFoldInfo *rec = SelectedRow();
+    const TKestrafold *engine = mFolderModel->Engine();
+    if (!rec || !engine) {
+        Message(QStringLiteral("Please select a file or folder properly then run this command again"));
+        return;
+    }
+    if (rec->isFolder()) {
+        Message(QStringLiteral("File Preview shows files only: please select a file."));
+        return;
+    }
+    const std::string path = engine->FullName(rec);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        Message(QStringLiteral("This file does not exist !"));
+        return;
+    }
+    if (previewer)
+        previewer(path);
+    else
+        TfrmPreview::ShowPreview(this, path);
+}
+
 void TfrmMain::RenameSelected() {
     if (NeedAnalysis())
         return;
@@ -216,45 +232,9 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
 
     // The disk has the new name: now the analysis follows, and the map's names with it.
     mTreemap->Hold();
-    if (rec->isFolder()) {
-        engine->SetRecordName(rec, name);
-    } else {
-        const std::string oldExt(rec->sExt());
-        TExtInfo *oldRow = engine->FindExt(oldExt);
-        engine->SetRecordName(rec, name);
-        const std::string newExt(rec->sExt());
-        if (ExtKey(oldExt) != ExtKey(newExt)) {
-            if (oldRow) {
-                oldRow->Files -= 1;
-                oldRow->Size -= rec->cSize;
-                oldRow->ASize -= rec->cASize();
-                if (oldRow->Files <= 0) {
-                    auto &rows = engine->ExtList;
-                    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                              [oldRow](const auto &r) { return r.get() == oldRow; }),
-                               rows.end());
-                }
-            }
-            if (TExtInfo *row = engine->FindExt(newExt)) {
-                row->Files += 1;
-                row->Size += rec->cSize;
-                row->ASize += rec->cASize();
-                rec->SetTypeIndex(TTypeTable::Instance().Intern(row->sType, row->iIcon));
-            } else {
-                rec->SetTypeIndex(engine->FileTypeIndex(newExt));
-                auto added = std::make_unique<TExtInfo>();
-                added->sType = rec->sType();
-                added->Ext = newExt;
-                added->iIcon = rec->iIconIndex();
-                added->Files = 1;
-                added->Size = rec->cSize;
-                added->ASize = rec->cASize();
-                engine->ExtList.push_back(std::move(added));
-            }
-        }
-    }
+    engine->RenameRecord(rec, name);
     if (QTreeWidgetItem *node = TFolderTree::ChildOfRecord(tvwFolders->currentItem(), rec))
-        node->setText(0, NodeText(rec, Options().iTreeFilter));
+        node->setText(0, NodeText(rec, Options().iTreeFilter, ParentTotal(*engine, rec)));
     mTreemap->Redraw();
     return true;
 }
@@ -271,9 +251,11 @@ void TfrmMain::OnListContextMenu(const QPoint &pos) {
     const bool folder = rec && rec->isFolder();
     act.actOpenExp->setEnabled(folder);
     act.actCmdPrompt->setEnabled(folder);
+    act.actFilePrev->setEnabled(!folder);
     popListView->exec(lvwFolders->viewport()->mapToGlobal(pos));
     act.actOpenExp->setEnabled(true);
     act.actCmdPrompt->setEnabled(true);
+    act.actFilePrev->setEnabled(true);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "reports/ClipboardText.h"
 #include "stats/FileLists.h"
 #include "ui/dialogs/TfrmAddReports.h"
+#include "ui/dialogs/TfrmOptions.h"
 #include "ui/main/TDesktop.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TFolderTree.h"
@@ -122,6 +123,7 @@ void TfrmMain::CustomTypesReport() {
         type = customTypeChooser();
     } else {
         TfrmAddReports picker(this);
+        picker.SetCustomTypesOpener([this] { ShowOptions(static_cast<int>(TfrmOptions::TPage::Filters)); });
         if (picker.exec() == QDialog::Accepted)
             type = picker.SelectedType();
     }

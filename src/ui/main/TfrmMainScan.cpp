@@ -15,6 +15,7 @@
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
 #include "ui/dialogs/TfrmFoldBrow.h"
+#include "ui/dialogs/TfrmOptions.h"
 #include "ui/dialogs/TfrmProg.h"
 #include "ui/dialogs/TfrmSearch.h"
 #include "ui/main/TDriveList.h"
@@ -104,6 +105,7 @@ void TfrmMain::CustScan() {
     if (IsBusy())
         return;
     TfrmSearch dialog(this);
+    dialog.SetCustomTypesOpener([this] { ShowOptions(static_cast<int>(TfrmOptions::TPage::Filters)); });
     if (customSearchRunner)
         customSearchRunner(dialog);
     else
