@@ -12,8 +12,7 @@ namespace {
 
 // Rounds the decimal digits of `text` (a plain "[-]digits[.digits]" string holding the exact
 // value of a double) to `decimals` places, halves away from zero.
-std::string RoundDigits(std::string text, int decimals)
-{
+std::string RoundDigits(std::string text, int decimals) {
     const bool negative = !text.empty() && text[0] == '-';
     if (negative)
         text.erase(0, 1);
@@ -52,15 +51,43 @@ std::string RoundDigits(std::string text, int decimals)
 
 } // namespace
 
-QString FormatFixed(double value, int decimals, QChar decimalPoint)
-{
+QString FormatFixed(double value, int decimals, QChar decimalPoint) {
     if (!std::isfinite(value))
         return QString::number(value);
     decimals = std::clamp(decimals, 0, 30);
     // printf rounds the exact binary value correctly except on exact ties, where it goes to the
     // even neighbour; only values near a tie take the slower exact path.
-    const double scaled = std::fabs(value) * std::pow(10.0, decimals);
+    // Powers of ten up to 1e22 are exact doubles: a table spares pow() on every size.
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double scaled = std::fabs(value) * (decimals <= 22 ? kTens[decimals] : std::pow(10.0, decimals));
     const double frac = scaled - std::floor(scaled);
+    // The common case of a list's sizes, without printf: while the scaled value stays below
+    // 2^33, the product above is off by far less than the 1e-6 kept from a tie, so rounding it
+    // gives the digits printf would.
+    if (decimals <= 9 && scaled < 8589934592.0 && std::fabs(frac - 0.5) > 1e-6) {
+        auto n = static_cast<uint64_t>(std::floor(scaled)) + (frac > 0.5 ? 1 : 0);
+        char digits[40];
+        int at = sizeof digits;
+        for (int d = 0; d < decimals; ++d, n /= 10)
+            digits[--at] = static_cast<char>('0' + n % 10);
+        if (decimals > 0)
+            digits[--at] = '.';
+        do {
+            digits[--at] = static_cast<char>('0' + n % 10);
+            n /= 10;
+        } while (n > 0);
+        // "-0.00" is written "0.00", as printf's path below does.
+        bool zero = true;
+        for (int i = at; i < static_cast<int>(sizeof digits); ++i)
+            zero = zero && (digits[i] == '0' || digits[i] == '.');
+        if (value < 0 && !zero)
+            digits[--at] = '-';
+        QString out = QString::fromLatin1(digits + at, static_cast<qsizetype>(sizeof digits) - at);
+        if (decimalPoint != QLatin1Char('.') && decimals > 0)
+            out.replace(QLatin1Char('.'), decimalPoint);
+        return out;
+    }
     std::string text;
     char buf[400];
     if (std::fabs(frac - 0.5) > 1e-6 && scaled < 1e15) {
@@ -78,26 +105,38 @@ QString FormatFixed(double value, int decimals, QChar decimalPoint)
     return out;
 }
 
-QString SizeText(const QString &unit, const QString &pattern, const QString &decimals, double value)
-{
+QString SizeText(const QString &unit, const QString &pattern, const QString &decimals, double value) {
     Q_UNUSED(pattern); // every pattern of "#"s ending in "0" prints the integral part in full
-    bool ok = false;
-    int places = decimals.trimmed().toInt(&ok);
-    if (!ok || places < 0)
-        places = 2;
-    const QChar point = QLocale().decimalPoint().at(0);
-    auto withDecimals = [&](double v) { return FormatFixed(v, places, point); };
-    auto whole = [&](double v) { return FormatFixed(v, 0, point); };
+    return TSizeText(unit, decimals)(value);
+}
 
-    if (unit == QLatin1String("B"))
+TSizeText::TSizeText(const QString &unit, const QString &decimals) {
+    bool ok = false;
+    mPlaces = decimals.trimmed().toInt(&ok);
+    if (!ok || mPlaces < 0)
+        mPlaces = 2;
+    mPoint = QLocale().decimalPoint().at(0);
+    mUnit = unit == QLatin1String("B")     ? TUnit::Bytes
+            : unit == QLatin1String("KB")  ? TUnit::KB
+            : unit == QLatin1String("MB")  ? TUnit::MB
+            : unit == QLatin1String("GB")  ? TUnit::GB
+            : unit == QLatin1String("GEN") ? TUnit::Automatic
+                                           : TUnit::Other;
+}
+
+QString TSizeText::operator()(double value) const {
+    auto withDecimals = [&](double v) { return FormatFixed(v, mPlaces, mPoint); };
+    auto whole = [&](double v) { return FormatFixed(v, 0, mPoint); };
+    switch (mUnit) {
+    case TUnit::Bytes:
         return whole(value) + QLatin1String(" bytes");
-    if (unit == QLatin1String("KB"))
+    case TUnit::KB:
         return withDecimals(value / 1024.0) + QLatin1String(" KB");
-    if (unit == QLatin1String("MB"))
+    case TUnit::MB:
         return withDecimals(value / 1048576.0) + QLatin1String(" MB");
-    if (unit == QLatin1String("GB"))
+    case TUnit::GB:
         return withDecimals(value / 1073741824.0) + QLatin1String(" GB");
-    if (unit == QLatin1String("GEN")) {
+    case TUnit::Automatic: {
         if (value < 1024)
             return whole(value) + QLatin1String(" bytes");
         double v = value / 1024.0;
@@ -108,9 +147,12 @@ QString SizeText(const QString &unit, const QString &pattern, const QString &dec
             return withDecimals(v) + QLatin1String(" MB");
         return withDecimals(v / 1024.0) + QLatin1String(" GB");
     }
+    case TUnit::Other:
+        break;
+    }
     QString general = QString::number(value, 'g', 15);
-    if (point != QLatin1Char('.'))
-        general.replace(QLatin1Char('.'), point);
+    if (mPoint != QLatin1Char('.'))
+        general.replace(QLatin1Char('.'), mPoint);
     return general;
 }
 

@@ -11,6 +11,20 @@ namespace kf {
 [[nodiscard]] QString SizeText(const QString &unit, const QString &pattern, const QString &decimals,
                                double value);
 
+// The same for many sizes in one unit: the unit, the decimals and the locale's separator are
+// read once (a list of a million rows formats two million sizes).
+class TSizeText {
+public:
+    TSizeText(const QString &unit, const QString &decimals);
+    [[nodiscard]] QString operator()(double value) const;
+
+private:
+    enum class TUnit { Bytes, KB, MB, GB, Automatic, Other };
+    TUnit mUnit;
+    int mPlaces;
+    QChar mPoint;
+};
+
 // The value printed with `decimals` decimals, rounding halves away from zero (exactly, on the
 // binary value), with the given decimal separator and no grouping.
 [[nodiscard]] QString FormatFixed(double value, int decimals, QChar decimalPoint = QLatin1Char('.'));

@@ -37,7 +37,7 @@ const std::vector<std::pair<QString, QString>> kInstallDefaults = {
     {QStringLiteral("FontSize"), QStringLiteral("8")},
     {QStringLiteral("CSVSep"), QStringLiteral(",")},
     {QStringLiteral("ColWidths"), QStringLiteral("150,75,100,100,60,60,120,130,70,90,130,130")},
-    {QStringLiteral("VColWidths"), QStringLiteral("150,300,150,100,100,130,70,90,130,130")},
+    {QStringLiteral("VColWidths"), QStringLiteral("150,300,150,100,100,160,70,160,160,130")},
     {QStringLiteral("AFColWidths"), QStringLiteral("150,300,80,100,100,50,50,130")},
     {QStringLiteral("ColVisible"), QStringLiteral("1,1,1,1,1,1,1,1,1,1,1,0")},
     {QStringLiteral("VColVisible"), QStringLiteral("1,1,1,1,1,1,1,1,1,0")},

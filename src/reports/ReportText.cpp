@@ -1,6 +1,9 @@
 #include "reports/ReportText.h"
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include <QLocale>
 
@@ -12,59 +15,86 @@
 
 namespace kf {
 
-namespace {
+QString ReportName(std::string_view bytes) {
+    return DisplayName(bytes);
+}
 
-// The locale's long time format without its time zone ("t"): file times are local wall
-// times and carry no zone of their own.
-QString LongTimeFormatWithoutZone()
-{
-    const QString format = QLocale().timeFormat(QLocale::LongFormat);
-    QString out;
+QString ReportSize(const TReportContext &context, double bytes) {
+    return SizeText(context.sSizeType, QStringLiteral("##########0"), context.sDecimals, bytes);
+}
+
+struct TTimestampText::TCache {
+    std::unordered_map<int64_t, QString> days;
+    std::unordered_map<int32_t, QString> seconds;
+};
+
+TTimestampText::TTimestampText(const QLocale &locale)
+    : mLocale(locale), mDateFormat(locale.dateFormat(QLocale::ShortFormat)),
+      mCache(std::make_unique<TCache>()) {
+    // The long time format without its time zone ("t"): file times are local wall times and
+    // carry no zone of their own.
+    const QString format = locale.timeFormat(QLocale::LongFormat);
     bool quoted = false;
     for (const QChar ch : format) {
         if (ch == QLatin1Char('\''))
             quoted = !quoted;
         if (!quoted && ch == QLatin1Char('t'))
             continue;
-        out += ch;
+        mTimeFormat += ch;
     }
-    return out.trimmed();
+    mTimeFormat = mTimeFormat.trimmed();
+    mTimeHasMilliseconds = mTimeFormat.contains(QLatin1Char('z'));
 }
 
-} // namespace
+TTimestampText::~TTimestampText() = default;
 
-QString ReportName(std::string_view bytes)
-{
-    return DisplayName(bytes);
-}
-
-QString ReportSize(const TReportContext &context, double bytes)
-{
-    return SizeText(context.sSizeType, QStringLiteral("##########0"), context.sDecimals, bytes);
-}
-
-QString TimestampText(double day)
-{
-    // The formats are looked up once per thread and locale, not once per timestamp.
-    struct Formats {
-        QString localeName, date, time;
-    };
-    thread_local Formats formats;
-    const QLocale locale;
-    if (formats.localeName != locale.name() || formats.date.isEmpty()) {
-        formats = {locale.name(), locale.dateFormat(QLocale::ShortFormat), LongTimeFormatWithoutZone()};
-    }
+QString TTimestampText::operator()(double day) {
     // The day count is local wall time already: read it as UTC wall time, no zone look-up.
-    const double ms = std::round((day - kUnixEpochDay) * 86400000.0);
-    const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC);
-    const QString date = locale.toString(when.date(), formats.date);
-    if (when.time() == QTime(0, 0))
-        return date;
-    return date + QLatin1Char(' ') + locale.toString(when.time(), formats.time);
+    const double msDouble = std::round((day - kUnixEpochDay) * 86400000.0);
+    if (!std::isfinite(msDouble))
+        return {};
+    if (!(std::fabs(msDouble) < 1e17)) { // far outside any calendar: as Qt makes it
+        const QDateTime when = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(msDouble), Qt::UTC);
+        return mLocale.toString(when.date(), mDateFormat) + QLatin1Char(' ') +
+               mLocale.toString(when.time(), mTimeFormat);
+    }
+    const auto ms = static_cast<int64_t>(msDouble);
+    const int64_t dayIndex = ms >= 0 ? ms / 86400000 : -((-ms + 86399999) / 86400000);
+    const auto msOfDay = static_cast<int32_t>(ms - dayIndex * 86400000);
+    // Bounded memory: a cache that grows past any real list's variety starts again.
+    if (mCache->days.size() > 200000)
+        mCache->days.clear();
+    auto date = mCache->days.find(dayIndex);
+    if (date == mCache->days.end())
+        date =
+            mCache->days.emplace(dayIndex, mLocale.toString(QDate(1970, 1, 1).addDays(dayIndex), mDateFormat))
+                .first;
+    if (msOfDay == 0)
+        return date->second;
+    const QTime time = QTime::fromMSecsSinceStartOfDay(msOfDay);
+    if (mTimeHasMilliseconds)
+        return date->second + QLatin1Char(' ') + mLocale.toString(time, mTimeFormat);
+    const int32_t second = msOfDay / 1000;
+    auto clock = mCache->seconds.find(second);
+    if (clock == mCache->seconds.end())
+        clock = mCache->seconds.emplace(second, mLocale.toString(time, mTimeFormat)).first;
+    QString text;
+    text.reserve(date->second.size() + 1 + clock->second.size());
+    text += date->second;
+    text += QLatin1Char(' ');
+    text += clock->second;
+    return text;
 }
 
-QString HeadingDateText(const QDateTime &now)
-{
+QString TimestampText(double day) {
+    thread_local std::unique_ptr<TTimestampText> texts;
+    const QLocale locale;
+    if (!texts || texts->Locale() != locale)
+        texts = std::make_unique<TTimestampText>(locale);
+    return (*texts)(day);
+}
+
+QString HeadingDateText(const QDateTime &now) {
     const QLocale locale;
     const QTime t = now.time();
     const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
@@ -75,13 +105,11 @@ QString HeadingDateText(const QDateTime &now)
            two(t.second()) + (t.hour() < 12 ? QLatin1String(" am") : QLatin1String(" pm"));
 }
 
-QString ShortDateText(const QDateTime &now)
-{
+QString ShortDateText(const QDateTime &now) {
     return QLocale().toString(now.date(), QLocale::ShortFormat);
 }
 
-QString PercentText(double value, QStringView picture)
-{
+QString PercentText(double value, QStringView picture) {
     qsizetype pos = 0;
     bool integralZero = false;
     while (pos < picture.size() && (picture[pos] == QLatin1Char('#') || picture[pos] == QLatin1Char('0'))) {
@@ -109,13 +137,11 @@ QString PercentText(double value, QStringView picture)
     return number + picture.mid(pos).toString();
 }
 
-double SharePercent(double size, double total)
-{
+double SharePercent(double size, double total) {
     return total == 0 ? 0.0 : size * 100.0 / total;
 }
 
-QString XmlEscape(QStringView text)
-{
+QString XmlEscape(QStringView text) {
     // Most texts need nothing: characters XML carries as they are, none of & < > " TAB LF CR.
     bool plain = true;
     for (const QChar ch : text) {
@@ -133,21 +159,18 @@ QString XmlEscape(QStringView text)
     return QString::fromStdString(out);
 }
 
-QString HtmlEscape(QStringView text)
-{
+QString HtmlEscape(QStringView text) {
     return XmlEscape(text);
 }
 
-bool IsFormulaLike(const QString &field)
-{
+bool IsFormulaLike(const QString &field) {
     if (field.isEmpty())
         return false;
     const char16_t c = field.front().unicode();
     return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
-QString CsvField(const QString &field, const QString &separator)
-{
+QString CsvField(const QString &field, const QString &separator) {
     // A spreadsheet reads a cell that starts like a formula as one: such a field starts with
     // an apostrophe instead, which makes the cell text, and is always quoted.
     if (IsFormulaLike(field)) {
@@ -156,9 +179,10 @@ QString CsvField(const QString &field, const QString &separator)
         return QLatin1Char('"') + out + QLatin1Char('"');
     }
     bool quote = false;
+    const char16_t single = separator.size() == 1 ? separator.front().unicode() : 0;
     for (const QChar ch : field) {
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n') ||
-            separator.contains(ch)) {
+        const char16_t c = ch.unicode();
+        if (c == '"' || c == '\r' || c == '\n' || (single ? c == single : separator.contains(ch))) {
             quote = true;
             break;
         }
@@ -170,8 +194,7 @@ QString CsvField(const QString &field, const QString &separator)
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
-QString CsvLine(const QStringList &fields, const QString &separator)
-{
+QString CsvLine(const QStringList &fields, const QString &separator) {
     QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)

@@ -2,9 +2,11 @@
 // The pieces of text every report writer shares: names, sizes, dates, percentages, and the
 // escaping of each format. Dates, month names and the decimal separator follow QLocale().
 
+#include <memory>
 #include <string_view>
 
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -22,6 +24,25 @@ struct TReportContext;
 // A file timestamp (local day count): the short date, a blank and the long time without a
 // time zone; the date alone when the time is exactly midnight.
 [[nodiscard]] QString TimestampText(double day);
+
+// The same for many timestamps in one locale: the text of each day and of each second of the
+// day is made once and then looked up (a list of a million rows has three million dates).
+class TTimestampText {
+public:
+    explicit TTimestampText(const QLocale &locale = QLocale());
+    ~TTimestampText();
+    TTimestampText(const TTimestampText &) = delete;
+    TTimestampText &operator=(const TTimestampText &) = delete;
+    [[nodiscard]] QString operator()(double day);
+    [[nodiscard]] const QLocale &Locale() const { return mLocale; }
+
+private:
+    struct TCache;
+    QLocale mLocale;
+    QString mDateFormat, mTimeFormat;
+    bool mTimeHasMilliseconds = false;
+    std::unique_ptr<TCache> mCache;
+};
 
 // The heading date "dd, MMMM yyyy hh:mm:ss am" (12-hour clock, month name of the locale).
 [[nodiscard]] QString HeadingDateText(const QDateTime &now);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "common/SizeText.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
 #include "reports/ReportText.h"
@@ -96,7 +97,8 @@ QString CsvHeadingDate(const QDateTime &now) {
 class TListWriter {
 public:
     TListWriter(const TViewList &list, TReportSink &out, TListProgress progress)
-        : mList(list), mOut(out), mProgress(progress), mPaths(list.engine) {}
+        : mList(list), mOut(out), mProgress(progress), mPaths(list.engine),
+          mSizes(list.context.sSizeType, list.context.sDecimals) {}
 
     bool Html();
     bool Ascii();
@@ -105,10 +107,34 @@ public:
 
 private:
     [[nodiscard]] bool Shown(int c) const { return mList.columns[static_cast<size_t>(c)]; }
+    // The text of a cell before the format's escaping: names and paths as reports show bytes,
+    // sizes in the list's unit, timestamps, attribute letters; the DOS name is empty (no short
+    // names here).
     [[nodiscard]] QString Cell(int c, const TFoldInfo &r) {
-        return ViewCellText(c, r, mPaths.Of(&r), mList.context);
+        switch (c) {
+        case kVColName:
+            return ReportName(r.sName());
+        case kVColPath:
+            return mPaths.Of(&r);
+        case kVColType:
+            return r.sType();
+        case kVColSize:
+            return mSizes(r.cSize);
+        case kVColSizeOnDisk:
+            return mSizes(r.cASize());
+        case kVColLastModified:
+            return mTimes(r.LMDate);
+        case kVColAttributes:
+            return AttrLetters(r.iAttr);
+        case kVColCreated:
+            return mTimes(r.CreaDate);
+        case kVColLastAccessed:
+            return mTimes(r.LADate);
+        default:
+            return {};
+        }
     }
-    [[nodiscard]] QString Size(double v) const { return ReportSize(mList.context, v); }
+    [[nodiscard]] QString Size(double v) const { return mSizes(v); }
     // Runs `row` for each row; false when cancelled on the way.
     template <class Row> bool Rows(Row row) {
         uint64_t n = 0;
@@ -130,6 +156,8 @@ private:
     TReportSink &mOut;
     TListProgress mProgress;
     TPathCache mPaths;
+    TSizeText mSizes;
+    TTimestampText mTimes;
     double mSize = 0, mASize = 0;
 };
 
@@ -159,7 +187,8 @@ bool TListWriter::Html() {
     mOut << QStringLiteral("</TR>");
     QString line;
     const bool complete = Rows([&](const TFoldInfo &r) {
-        line = QStringLiteral("<TR>");
+        line.resize(0);
+        line += QLatin1String("<TR>");
         for (int c = 0; c < kViewColumnCount; ++c) {
             if (!Shown(c))
                 continue;
@@ -221,7 +250,7 @@ bool TListWriter::Ascii() {
             line += PadText(QLatin1String(t.title), t.width, left);
     mOut << line << QString();
     const bool complete = Rows([&](const TFoldInfo &r) {
-        line.clear();
+        line.resize(0); // keeps its capacity for the next row
         for (const TTextColumn &t : kColumns) {
             if (!Shown(t.column))
                 continue;
@@ -233,7 +262,7 @@ bool TListWriter::Ascii() {
     if (!complete)
         return false;
     mOut << rule;
-    line.clear();
+    line.resize(0); // keeps its capacity for the next row
     for (const TTextColumn &t : kColumns) {
         if (!Shown(t.column))
             continue;
@@ -262,7 +291,7 @@ bool TListWriter::Csv() {
     mOut << CsvLine(fields, sep) << QString();
     QString line;
     const bool complete = Rows([&](const TFoldInfo &r) {
-        line.clear();
+        line.resize(0); // keeps its capacity for the next row
         bool first = true;
         for (int c = 0; c < kViewColumnCount; ++c) {
             if (!Shown(c))
@@ -278,7 +307,7 @@ bool TListWriter::Csv() {
         return false;
     // The totals: an empty field for each shown text column, then the sizes, each followed by
     // the separator (so the line ends with one).
-    line.clear();
+    line.resize(0); // keeps its capacity for the next row
     for (int c = kVColName; c <= kVColSizeOnDisk; ++c) {
         if (!Shown(c))
             continue;
@@ -298,7 +327,8 @@ bool TListWriter::Xml() {
          << QStringLiteral("<Details>");
     QString line;
     const bool complete = Rows([&](const TFoldInfo &r) {
-        line = QStringLiteral("<Detail>");
+        line.resize(0);
+        line += QLatin1String("<Detail>");
         for (int c = 0; c < kViewColumnCount; ++c) {
             if (!Shown(c))
                 continue;
@@ -334,31 +364,6 @@ QString ListFormatExtension(TListFormat format) {
         break;
     }
     return QStringLiteral("xml");
-}
-
-QString ViewCellText(int column, const TFoldInfo &r, const QString &path, const TReportContext &context) {
-    switch (column) {
-    case kVColName:
-        return ReportName(r.sName());
-    case kVColPath:
-        return path;
-    case kVColType:
-        return r.sType();
-    case kVColSize:
-        return ReportSize(context, r.cSize);
-    case kVColSizeOnDisk:
-        return ReportSize(context, r.cASize());
-    case kVColLastModified:
-        return TimestampText(r.LMDate);
-    case kVColAttributes:
-        return AttrLetters(r.iAttr);
-    case kVColCreated:
-        return TimestampText(r.CreaDate);
-    case kVColLastAccessed:
-        return TimestampText(r.LADate);
-    default:
-        return {}; // DOS Name: no short names on this system
-    }
 }
 
 bool WriteViewList(TListFormat format, const TViewList &list, TReportSink &out, TListProgress progress) {

@@ -58,12 +58,6 @@ struct TViewList {
     TReportContext context;
 };
 
-// The text of one cell, before the format's escaping: names and paths as reports show bytes
-// (U+FFFD for what is not UTF-8), sizes in the context's unit, timestamps, attribute letters;
-// the DOS name is empty (no short names here). `path` is the record's folder path.
-[[nodiscard]] QString ViewCellText(int column, const TFoldInfo &record, const QString &path,
-                                   const TReportContext &context);
-
 // Where a writer reports its rows: `done` counts the rows handled; a set `cancel` ends the
 // writing between two rows.
 struct TListProgress {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QLocale>
 
 #include "common/Timestamp.h"
@@ -21,8 +23,7 @@ public:
 
 } // namespace
 
-TEST(ReportText, PercentPictures)
-{
+TEST(ReportText, PercentPictures) {
     LocaleGuard guard(QLocale::c());
     const struct {
         double value;
@@ -47,15 +48,13 @@ TEST(ReportText, PercentPictures)
     EXPECT_EQ(SharePercent(50, 0), 0.0);
 }
 
-TEST(ReportText, PercentUsesTheLocaleSeparator)
-{
+TEST(ReportText, PercentUsesTheLocaleSeparator) {
     LocaleGuard guard(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(PercentText(0.5, u"#######.00 %").toStdString(), ",50 %");
     EXPECT_EQ(PercentText(7.5, u"########0.00 %").toStdString(), "7,50 %");
 }
 
-TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone)
-{
+TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone) {
     LocaleGuard guard(QLocale::c());
     const double day = DayOfDateTime(QDateTime(QDate(2011, 12, 9), QTime(15, 7, 45)));
     EXPECT_EQ(TimestampText(day).toStdString(), "9 Dec 2011 15:07:45");
@@ -65,8 +64,7 @@ TEST(ReportText, TimestampsLeaveOutMidnightAndTheZone)
     EXPECT_EQ(TimestampText(midnight + 1.0 / 86400).toStdString(), "9 Dec 2011 00:00:01");
 }
 
-TEST(ReportText, HeadingDateOnATwelveHourClock)
-{
+TEST(ReportText, HeadingDateOnATwelveHourClock) {
     LocaleGuard guard(QLocale::c());
     EXPECT_EQ(HeadingDateText(QDateTime(QDate(2011, 12, 9), QTime(15, 7, 45))).toStdString(),
               "09, December 2011 03:07:45 pm");
@@ -77,8 +75,7 @@ TEST(ReportText, HeadingDateOnATwelveHourClock)
     EXPECT_EQ(ShortDateText(QDateTime(QDate(2026, 7, 31), QTime(12, 0, 0))).toStdString(), "31 Jul 2026");
 }
 
-TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded)
-{
+TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded) {
     const struct {
         const char *field;
         const char *separator;
@@ -112,8 +109,7 @@ TEST(ReportText, CsvFieldsAreQuotedOnlyWhenNeeded)
     EXPECT_EQ(CsvLine({"a", "b", "c"}, "::").toStdString(), "a::b::c");
 }
 
-TEST(ReportText, XmlAndHtmlEscaping)
-{
+TEST(ReportText, XmlAndHtmlEscaping) {
     const struct {
         const char16_t *text;
         const char16_t *escaped;
@@ -137,8 +133,7 @@ TEST(ReportText, XmlAndHtmlEscaping)
     }
 }
 
-TEST(ReportText, ColumnLayouts)
-{
+TEST(ReportText, ColumnLayouts) {
     const auto all = ShownColumns<4>(QString(), QString());
     EXPECT_EQ(all, (std::array<bool, 4>{true, true, true, true}));
     const auto byWidth = ShownColumns<4>(QStringLiteral("150, 0,100"), QString());
@@ -150,8 +145,7 @@ TEST(ReportText, ColumnLayouts)
     EXPECT_EQ(odd, (std::array<bool, 4>{true, true, true, true}));
 }
 
-TEST(ReportText, SeparatorSetting)
-{
+TEST(ReportText, SeparatorSetting) {
     TReportContext c;
     const struct {
         const char *setting;
@@ -163,8 +157,7 @@ TEST(ReportText, SeparatorSetting)
     }
 }
 
-TEST(ReportText, KindKeywords)
-{
+TEST(ReportText, KindKeywords) {
     for (const char *word :
          {"Files", "FileTypes", "Attribute", "Size", "Date", "Time", "Owner", "Sp", "AllFileFold"}) {
         const auto kind = ReportKindOfKeyword(QString::fromLatin1(word));
@@ -177,8 +170,7 @@ TEST(ReportText, KindKeywords)
     EXPECT_FALSE(ReportFormatOfWord(u"txt"));
 }
 
-TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone)
-{
+TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone) {
     const struct {
         const char *chosen;
         TReportFormat format;
@@ -194,4 +186,41 @@ TEST(ReportText, FileNameGetsTheFormatsExtensionOnlyWhenItHasNone)
     for (const auto &c : cases)
         EXPECT_EQ(ReportFileName(QString::fromUtf8(c.chosen), c.format).toStdString(), c.expected)
             << c.chosen;
+}
+
+// The texts a list writer reuses (one per day, one per second of the day) are those of the
+// clock read afresh for every value: days before 1970, midnight and the millisecond before
+// it, fractions of a second, values met again after others.
+TEST(ReportText, TimestampTextsReusedAcrossAListStayExact) {
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        LocaleGuard guard(locale);
+        QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+        timeFormat.remove(QLatin1Char('t'));
+        timeFormat = timeFormat.trimmed();
+        auto fresh = [&](double day) {
+            const auto ms = static_cast<qint64>(std::llround((day - kUnixEpochDay) * 86400000.0));
+            const QDateTime when = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+            const QString date = locale.toString(when.date(), locale.dateFormat(QLocale::ShortFormat));
+            return when.time() == QTime(0, 0) ? date : date + ' ' + locale.toString(when.time(), timeFormat);
+        };
+        const double second = 1.0 / 86400;
+        const double days[] = {
+            1,                             // 31 December 1899
+            2.5,                           // noon of 1 January 1900
+            kUnixEpochDay - 0.25,          // before 1970: the day before, 18:00
+            kUnixEpochDay - second / 1000, // the last millisecond of 31 December 1969
+            kUnixEpochDay,                 // midnight
+            45000,                         // another midnight
+            45000 - second,                // a second before it
+            45000 + 12345.678 * second,    // a fraction of a second
+            45000 + 12345.2 * second,      // the same second again
+            45001 + 12345.2 * second,      // the same second of another day
+            2,                             // a day met before
+            kUnixEpochDay - 0.25,
+        };
+        TTimestampText texts(locale);
+        for (const double day : days)
+            EXPECT_EQ(texts(day), fresh(day)) << locale.name().toStdString() << " " << day;
+        EXPECT_EQ(TimestampText(45000 + 0.5).toStdString(), fresh(45000.5).toStdString());
+    }
 }

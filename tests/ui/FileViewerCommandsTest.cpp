@@ -129,6 +129,48 @@ TEST_F(ViewerCommands, DeletedRowsLeaveBothListsAndALockedFileStays) {
     EXPECT_FALSE(Names().contains(Name(chosen[2])));
 }
 
+// After a delete the status bar totals the rows on screen, whether the list is filtered, cut to
+// its first rows, or shown whole again after the filter goes.
+TEST_F(ViewerCommands, TheStatusBarTotalsTheRowsLeftAfterADelete) {
+    auto expectTotalsOfRowsShown = [this](const char *when) {
+        double size = 0, onDisk = 0;
+        for (int row = 0; row < view->RowCount(); ++row) {
+            size += view->Model()->RecordAt(row)->cSize;
+            onDisk += view->Model()->RecordAt(row)->cASize();
+        }
+        EXPECT_EQ(view->StatusText(0), QStringLiteral("Files: %1").arg(view->RowCount())) << when;
+        EXPECT_EQ(view->StatusText(1), QStringLiteral("Size: %1 bytes").arg(qint64(size))) << when;
+        EXPECT_EQ(view->StatusText(2), QStringLiteral("Size on Disk: %1 bytes").arg(qint64(onDisk))) << when;
+    };
+    const struct {
+        const char *what, *mask, *top;
+    } cases[] = {
+        {"unfiltered", nullptr, nullptr},
+        {"filtered", "*.txt", nullptr},
+        {"first rows of the filter", "*", "3"},
+    };
+    for (const auto &c : cases) {
+        Options().iVSort = kVColSize;
+        Options().iVSortOrder = 1;
+        Open(files, true);
+        ui::TFilterPanel &p = *view->FilterPanel();
+        if (c.mask) {
+            p.edName->setText(c.mask);
+            p.cbTop->setEditText(c.top ? c.top : "");
+            p.btnFilter->click();
+        }
+        Select({0, 1});
+        operations.locked = view->Model()->RecordAt(1);
+        view->Actions().actDelBin->trigger();
+        expectTotalsOfRowsShown(c.what);
+        if (c.mask) {
+            p.btnRFilter->click();
+            expectTotalsOfRowsShown(c.what);
+        }
+        view->close();
+    }
+}
+
 TEST_F(ViewerCommands, DeletingTheOnlyRowZeroesTheStatusBar) {
     Open({File("c.dat")}, false);
     Select({0});

@@ -116,6 +116,45 @@ TEST_P(ViewerSort, HeaderClicksSortBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(Columns, ViewerSort, ::testing::Range(0, int(kViewColumnCount)));
 
+// Names and extensions alike in their first eight bytes, told apart only later or only by
+// letter case: the sort compares whole texts, folding a-z alone.
+class ViewerSortLongTexts : public ViewerTest {
+protected:
+    void MakeTree() override {
+        for (const char *name :
+             {"abcdefgh", "abcdefghij.document1", "ABCDEFGHIJ.DOCUMENTb", "abcdefgh.documentA", "Abcdefg",
+              "abcdefgh-2.documenta", "x/abcdefghij.document1", "x/abcdefgH", "x/abcdefgh\xc3\xa9.document",
+              "x/abcdefgh\xc3\x89.document"})
+            tree.File(name, 1);
+    }
+};
+
+TEST_F(ViewerSortLongTexts, NamesAndTypesSortByTheirWholeText) {
+    const struct {
+        int column;
+        std::function<std::string(const TFoldInfo *)> key;
+    } cases[] = {
+        {kVColName, [](const TFoldInfo *r) { return Upper(r->sName()); }},
+        {kVColType, [](const TFoldInfo *r) { return Upper(r->sExt()); }},
+    };
+    for (const auto &c : cases) {
+        for (const bool descending : {false, true}) {
+            Options().iVSort = c.column;
+            Options().iVSortOrder = descending ? 1 : 0;
+            Open(files, true);
+            std::vector<TFoldInfo *> expected = files;
+            std::stable_sort(expected.begin(), expected.end(), [&](auto a, auto b) {
+                return descending ? c.key(b) < c.key(a) : c.key(a) < c.key(b);
+            });
+            QStringList want;
+            for (const TFoldInfo *r : expected)
+                want << Name(r);
+            EXPECT_EQ(Names(), want) << "column " << c.column << (descending ? " descending" : " ascending");
+            view->close();
+        }
+    }
+}
+
 TEST_F(ViewerTest, TheSortOrderLastsAcrossStarts) {
     const QString file = QString::fromStdString(tree.Path("settings.ini"));
     Open(files, false);

@@ -1,10 +1,11 @@
 #include "ui/main/TMainShots.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTreeView>
 
@@ -13,6 +14,8 @@
 #include "ui/main/TFolderTree.h"
 #include "ui/main/TfrmMain.h"
 #include "ui/treemap/TTreemapView.h"
+#include "ui/viewer/TViewerModel.h"
+#include "ui/viewer/TfrmView.h"
 
 namespace kf::ui {
 
@@ -56,6 +59,32 @@ int TakeMainShots(TfrmMain &window, const QString &folder) {
     if (!search.grab().save(QDir(folder).filePath(QStringLiteral("dialog-custom-search.png"))))
         ++failures;
     search.close();
+
+    // The file viewer on every file of the analysis: with its filter panel, then without it and
+    // with a few rows selected.
+    TfrmView &viewer = window.Viewer();
+    viewer.modalRunner = [](TfrmView &v) { v.show(); };
+    window.Tree()->setCurrentItem(window.Tree()->currentItem());
+    window.Actions().actAllFiles->trigger();
+    waited.restart();
+    while ((window.IsBusy() || viewer.IsBusy() || !viewer.isVisible()) && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    if (!viewer.grab().save(QDir(folder).filePath(QStringLiteral("viewer-filter.png"))))
+        ++failures;
+    viewer.Actions().actFilter->setChecked(false);
+    viewer.List()->selectRow(1);
+    viewer.List()->selectionModel()->select(viewer.Model()->index(3, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+    if (!viewer.grab().save(QDir(folder).filePath(QStringLiteral("viewer-list.png"))))
+        ++failures;
+    viewer.close();
+    viewer.modalRunner = nullptr;
     return failures + TakeDialogShots(window, folder);
 }
 

@@ -11,6 +11,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
 
@@ -56,41 +57,56 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(277);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 6);
-    outer->setSpacing(6);
+    outer->setContentsMargins(1, 1, 1, 6);
+    outer->setSpacing(4);
 
-    // The caption bar.
+    // The caption bar, drawn like a title bar.
     auto *caption = new QFrame(this);
     caption->setAutoFillBackground(true);
-    caption->setBackgroundRole(QPalette::Dark);
-    caption->setForegroundRole(QPalette::BrightText);
+    caption->setBackgroundRole(QPalette::Highlight);
     auto *captionRow = new QHBoxLayout(caption);
-    captionRow->setContentsMargins(8, 3, 3, 3);
+    captionRow->setContentsMargins(8, 2, 2, 2);
     auto *title = new QLabel(QStringLiteral("File Filters"), caption);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    title->setForegroundRole(QPalette::BrightText);
+    title->setForegroundRole(QPalette::HighlightedText);
     btClose = new QToolButton(caption);
     btClose->setAutoRaise(true);
     btClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    btClose->setIconSize(QSize(12, 12));
     btClose->setToolTip(QStringLiteral("Close Filter Window"));
     captionRow->addWidget(title, 1);
     captionRow->addWidget(btClose);
     outer->addWidget(caption);
 
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(6, 0, 6, 0);
-    body->setSpacing(6);
-    outer->addLayout(body);
+    // The criteria scroll when the window is too low for them; the buttons stay in sight.
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *criteria = new QWidget(scroll);
+    auto *body = new QVBoxLayout(criteria);
+    body->setContentsMargins(5, 0, 5, 0);
+    body->setSpacing(2);
+    scroll->setWidget(criteria);
+    outer->addWidget(scroll, 1);
+    auto group = [criteria](const char *title) {
+        auto *box = new QGroupBox(QLatin1String(title), criteria);
+        auto *grid = new QGridLayout(box);
+        grid->setContentsMargins(6, 2, 6, 3);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(2);
+        return std::pair{box, grid};
+    };
 
     // "File": name, type, path.
-    auto *file = new QGroupBox(QStringLiteral("File"), this);
-    auto *fileGrid = new QGridLayout(file);
+    auto [file, fileGrid] = group("File");
     edName = new QLineEdit(file);
     edName->setToolTip(QStringLiteral("Enter file name (e.g. *.exe, abcd.txt, ab*.doc, a?b*.do* etc.)"));
     edName->setProperty("plainTip", edName->toolTip());
     edName->setPlaceholderText(QStringLiteral("*.*"));
+    edName->setClearButtonEnabled(true);
     edType = new QLineEdit(file);
     edType->setToolTip(QStringLiteral("Click on the button to the right side to select file types"));
     tbTypeSel = new QToolButton(file);
@@ -113,8 +129,7 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     body->addWidget(file);
 
     // "Size": all, between two sizes, or compared with one.
-    auto *size = new QGroupBox(QStringLiteral("Size"), this);
-    auto *sizeGrid = new QGridLayout(size);
+    auto [size, sizeGrid] = group("Size");
     rbAllSizes = new QRadioButton(QStringLiteral("All Sizes"), size);
     rbSizeBet = new QRadioButton(QStringLiteral("Between"), size);
     rbSizeFilter = new QRadioButton(size);
@@ -129,25 +144,31 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     cbFZ = new QComboBox(size);
     cbFZ->addItems({QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<"), QStringLiteral(">="),
                     QStringLiteral("<=")});
-    sizeGrid->addWidget(rbAllSizes, 0, 0, 1, 5);
-    sizeGrid->addWidget(rbSizeBet, 1, 0);
-    sizeGrid->addWidget(edSizeFrom, 1, 1);
-    sizeGrid->addWidget(new QLabel(QStringLiteral("and"), size), 1, 2, Qt::AlignCenter);
-    sizeGrid->addWidget(edSizeTo, 1, 3);
-    sizeGrid->addWidget(cbSizeUnit1, 1, 4);
+    cbFZ->setMinimumContentsLength(2);
+    cbFZ->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    sizeGrid->addWidget(rbAllSizes, 0, 0, 1, 2);
+    sizeGrid->addWidget(rbSizeBet, 0, 2, 1, 3);
+    auto *between = new QHBoxLayout;
+    between->setSpacing(4);
+    between->addSpacing(20);
+    between->addWidget(edSizeFrom);
+    between->addWidget(new QLabel(QStringLiteral("and"), size));
+    between->addWidget(edSizeTo);
+    between->addWidget(cbSizeUnit1);
+    between->addStretch(1);
+    sizeGrid->addLayout(between, 1, 0, 1, 5);
     auto *compare = new QHBoxLayout;
     compare->setSpacing(4);
     compare->addWidget(rbSizeFilter);
     compare->addWidget(cbFZ);
-    sizeGrid->addLayout(compare, 2, 0);
-    sizeGrid->addWidget(edSize, 2, 1);
-    sizeGrid->addWidget(cbSizeUnit2, 2, 4);
-    sizeGrid->setColumnStretch(5, 1);
+    compare->addWidget(edSize);
+    compare->addWidget(cbSizeUnit2);
+    compare->addStretch(1);
+    sizeGrid->addLayout(compare, 2, 0, 1, 5);
     body->addWidget(size);
 
     // "Date": which timestamp, between two days.
-    auto *date = new QGroupBox(QStringLiteral("Date"), this);
-    auto *dateGrid = new QGridLayout(date);
+    auto [date, dateGrid] = group("Date");
     rbAllDates = new QRadioButton(QStringLiteral("All "), date);
     rbMFiles = new QRadioButton(QStringLiteral("Modified"), date);
     rbAFiles = new QRadioButton(QStringLiteral("Last Accessed"), date);
@@ -162,18 +183,19 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     dateGrid->addWidget(rbMFiles, 0, 1);
     dateGrid->addWidget(rbAFiles, 1, 0);
     dateGrid->addWidget(rbCFiles, 1, 1);
-    auto *between = new QGridLayout;
-    between->addWidget(new QLabel(QStringLiteral("Between"), date), 0, 0);
-    between->addWidget(deFrom, 0, 1);
-    between->addWidget(new QLabel(QStringLiteral("and "), date), 1, 0, Qt::AlignRight);
-    between->addWidget(deTo, 1, 1);
-    between->setColumnStretch(1, 1);
-    dateGrid->addLayout(between, 2, 0, 1, 2);
+    auto *days = new QGridLayout;
+    days->setHorizontalSpacing(6);
+    days->setVerticalSpacing(3);
+    days->addWidget(new QLabel(QStringLiteral("Between"), date), 0, 0, Qt::AlignRight);
+    days->addWidget(deFrom, 0, 1);
+    days->addWidget(new QLabel(QStringLiteral("and "), date), 1, 0, Qt::AlignRight);
+    days->addWidget(deTo, 1, 1);
+    days->setColumnStretch(2, 1);
+    dateGrid->addLayout(days, 2, 0, 1, 2);
     body->addWidget(date);
 
     // "Attributes": every box that is ticked must be set.
-    auto *attr = new QGroupBox(QStringLiteral("Attributes"), this);
-    auto *attrGrid = new QGridLayout(attr);
+    auto [attr, attrGrid] = group("Attributes");
     cbAllAttr = new QCheckBox(QStringLiteral("All or any attribute"), attr);
     cbAllAttr->setChecked(true);
     cbArchive = new QCheckBox(QStringLiteral("Archive"), attr);
@@ -193,8 +215,7 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     body->addWidget(attr);
 
     // "Top Files".
-    auto *top = new QGroupBox(QStringLiteral("Top Files"), this);
-    auto *topRow = new QHBoxLayout(top);
+    auto [top, topGrid] = group("Top Files");
     cbTop = new QComboBox(top);
     cbTop->setEditable(true);
     cbTop->addItems({QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("40"), QStringLiteral("80"),
@@ -204,21 +225,23 @@ TFilterPanel::TFilterPanel(QWidget *parent) : QFrame(parent) {
     cbTop->setCurrentIndex(-1);
     cbTop->setEditText(QString());
     cbTop->setToolTip(QStringLiteral("Show only the first files of the filtered list, in its current order"));
-    topRow->addWidget(new QLabel(QStringLiteral("Select "), top));
-    topRow->addWidget(cbTop, 1);
-    topRow->addWidget(new QLabel(QStringLiteral("files"), top));
+    topGrid->addWidget(new QLabel(QStringLiteral("Select "), top), 0, 0);
+    topGrid->addWidget(cbTop, 0, 1);
+    topGrid->addWidget(new QLabel(QStringLiteral("files"), top), 0, 2);
+    topGrid->setColumnStretch(1, 1);
     body->addWidget(top);
+    body->addStretch(1);
 
     btnFilter = new QPushButton(QStringLiteral("&Apply Filter"), this);
     btnFilter->setToolTip(QStringLiteral("Click here to apply your filters"));
-    btnFilter->setIcon(ThemeIcon(QStringLiteral("view-filter"), QStringLiteral("F"), QColor(0x3d7ad6)));
+    btnFilter->setDefault(true);
     btnRFilter = new QPushButton(QStringLiteral("&Remove Filter"), this);
     btnRFilter->setToolTip(QStringLiteral("Click here to remove your filters"));
     auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(5, 0, 5, 0);
     buttons->addWidget(btnFilter);
     buttons->addWidget(btnRFilter);
-    body->addLayout(buttons);
-    body->addStretch(1);
+    outer->addLayout(buttons);
 
     rbAllSizes->setChecked(true);
     rbAllDates->setChecked(true);

@@ -62,7 +62,7 @@ QString TViewerModel::ColumnCaption(int column) {
 }
 
 int TViewerModel::DesignWidth(int column) {
-    static const int widths[kViewColumnCount] = {150, 300, 150, 100, 100, 130, 70, 90, 130, 130};
+    static const int widths[kViewColumnCount] = {150, 300, 150, 100, 100, 160, 70, 160, 160, 130};
     return column >= 0 && column < kViewColumnCount ? widths[column] : 0;
 }
 

@@ -35,7 +35,8 @@ uint64_t OrderedBits(double v) {
 
 struct TItem {
     uint64_t key;
-    uint32_t index; // place in the list before the sort
+    uint32_t index;    // place in the list before the sort
+    uint32_t longText; // the text is longer than the eight bytes of its key
 };
 
 bool Stopped(const std::atomic<bool> *stop) {
@@ -96,7 +97,7 @@ bool SortFileList(std::vector<TFoldInfo *> &list, const TKestrafold &engine, int
         return !Stopped(stop);
     std::vector<TItem> items(list.size());
     for (size_t i = 0; i < list.size(); ++i)
-        items[i].index = static_cast<uint32_t>(i);
+        items[i] = {0, static_cast<uint32_t>(i), 0};
 
     // Texts whose first eight bytes are equal are told apart by the whole text.
     std::string_view (*text)(const TFoldInfo *) = nullptr;
@@ -110,9 +111,11 @@ bool SortFileList(std::vector<TFoldInfo *> &list, const TKestrafold &engine, int
             switch (column) {
             case kVColName:
                 key = FoldedPrefix(r->sName());
+                items[i].longText = r->sName().size() > 8;
                 break;
             case kVColType:
                 key = FoldedPrefix(r->sExt());
+                items[i].longText = r->sExt().size() > 8;
                 break;
             case kVColSize:
                 key = OrderedBits(r->cSize);
@@ -150,7 +153,8 @@ bool SortFileList(std::vector<TFoldInfo *> &list, const TKestrafold &engine, int
     auto before = [&](const TItem &a, const TItem &b) {
         if (a.key != b.key)
             return descending ? a.key > b.key : a.key < b.key;
-        if (text) {
+        // Equal keys of two texts of at most eight bytes are equal texts.
+        if (text && (a.longText | b.longText)) {
             const int c = CompareFolded(text(list[a.index]), text(list[b.index]));
             if (c != 0)
                 return descending ? c > 0 : c < 0;

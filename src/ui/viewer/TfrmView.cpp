@@ -16,9 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -36,6 +35,18 @@
 namespace kf::ui {
 
 namespace {
+// Rows are selected whole: no frame around the one cell that has the focus.
+class TRowDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
 QString StatusSize(double v) {
     const TOptions &o = Options();
     return SizeText(o.sSBSizeType, QStringLiteral("########0"), o.registry.sDecimals, v);
@@ -61,7 +72,8 @@ TfrmView::TfrmView(QWidget *parent) : QDialog(parent) {
     mSaveTimer.setInterval(100);
     connect(&mSaveTimer, &QTimer::timeout, this,
             [this] { pbrSave->setValue(static_cast<int>(std::min<uint64_t>(mSaveDone.load(), INT32_MAX))); });
-    resize(1067, 610);
+    // Room for the list and every filter at the fonts of today's desktops.
+    resize(1100, 720);
     SetOperations(nullptr);
 }
 
@@ -132,17 +144,11 @@ void TfrmView::BuildLayout() {
     middle->setContentsMargins(4, 4, 4, 4);
     middle->setSpacing(4);
     pnlFilter = new TFilterPanel(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidget(pnlFilter);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedWidth(pnlFilter->width() + scroll->verticalScrollBar()->sizeHint().width());
-    scroll->setObjectName(QStringLiteral("pnlFilterScroll"));
-    middle->addWidget(scroll);
+    middle->addWidget(pnlFilter);
     lvwFolders = new QTableView(this);
     mModel = new TViewerModel(this);
     lvwFolders->setModel(mModel);
+    lvwFolders->setItemDelegate(new TRowDelegate(lvwFolders));
     lvwFolders->setToolTip(QString());
     lvwFolders->setStatusTip(QStringLiteral("List of files and folders for selected path"));
     lvwFolders->setShowGrid(true);
@@ -240,10 +246,7 @@ void TfrmView::ConnectActions() {
         const TListFormat f = format;
         connect(action, &QAction::triggered, this, [this, f] { SaveList(f); });
     }
-    connect(act.actFilter, &QAction::toggled, this, [this](bool on) {
-        if (QWidget *scroll = findChild<QWidget *>(QStringLiteral("pnlFilterScroll")))
-            scroll->setVisible(on);
-    });
+    connect(act.actFilter, &QAction::toggled, pnlFilter, &QWidget::setVisible);
     connect(act.actGuide, &QAction::triggered, this, &TfrmView::ShowUsersGuide);
     connect(act.actExit, &QAction::triggered, this, &QDialog::reject);
 
@@ -328,6 +331,7 @@ void TfrmView::BeginFileList(TKestrafold &analysis) {
     FilterList.clear();
     bFiltered = false;
     mTopCount = 0;
+    mFullTotals = mFilterTotals = mShownTotals = {};
     mAnalysis = &analysis;
     pnlTitle->clear();
 }
@@ -345,24 +349,25 @@ void TfrmView::EndFileList(bool sort) {
     const bool descending = o.iVSortOrder == 1;
     lvwFolders->horizontalHeader()->setSortIndicator(sort ? column : -1,
                                                      descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-    if (sort && mAnalysis) {
-        auto sorted = std::make_shared<std::vector<TFoldInfo *>>(SelFoldList);
-        const TKestrafold *engine = mAnalysis;
-        RunLong(
-            sorted->size(),
-            [this, sorted, engine, column, descending] {
+    // The list is sorted and totalled together, on a worker thread when it is long.
+    auto sorted = std::make_shared<std::vector<TFoldInfo *>>(std::move(SelFoldList));
+    auto totals = std::make_shared<TTotals>();
+    const TKestrafold *engine = mAnalysis;
+    const bool sortIt = sort && engine;
+    RunLong(
+        sorted->size(),
+        [this, sorted, totals, engine, column, descending, sortIt] {
+            if (sortIt)
                 SortFileList(*sorted, *engine, column, descending, &mStop);
-            },
-            [this, sorted] {
-                SelFoldList.swap(*sorted);
-                bProcessing = false;
-                Reload();
-                UpdateStatusBar();
-            });
-    } else {
-        bProcessing = false;
-        Reload();
-    }
+            *totals = TotalsOf(*sorted, sorted->size());
+        },
+        [this, sorted, totals] {
+            SelFoldList.swap(*sorted);
+            mFullTotals = *totals;
+            bProcessing = false;
+            Reload();
+            ShowTotals(mFullTotals);
+        });
     if (modalRunner)
         modalRunner(*this);
     else
@@ -397,18 +402,26 @@ QString TfrmView::StatusText(int panel) const {
     return panel >= 0 && panel < 3 ? sbrPanels[panel]->text() : QString();
 }
 
-void TfrmView::UpdateStatusBar() {
-    // An empty list shows zero totals, not those of the list before it.
-    double size = 0, onDisk = 0;
-    const size_t count = ShownCount();
-    const auto &list = Displayed();
-    for (size_t i = 0; i < count; ++i) {
-        size += list[i]->cSize;
-        onDisk += list[i]->cASize();
+TfrmView::TTotals TfrmView::TotalsOf(const std::vector<TFoldInfo *> &list, size_t count) {
+    TTotals totals;
+    totals.files = std::min(count, list.size());
+    for (size_t i = 0; i < totals.files; ++i) {
+        totals.size += list[i]->cSize;
+        totals.onDisk += list[i]->cASize();
     }
-    sbrPanels[0]->setText(QStringLiteral("Files: ") + QString::number(count));
-    sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(size));
-    sbrPanels[2]->setText(QStringLiteral("Size on Disk: ") + StatusSize(onDisk));
+    return totals;
+}
+
+void TfrmView::UpdateStatusBar() {
+    ShowTotals(TotalsOf(Displayed(), ShownCount()));
+}
+
+void TfrmView::ShowTotals(const TTotals &totals) {
+    // An empty list shows zero totals, not those of the list before it.
+    mShownTotals = totals;
+    sbrPanels[0]->setText(QStringLiteral("Files: ") + QString::number(totals.files));
+    sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(totals.size));
+    sbrPanels[2]->setText(QStringLiteral("Size on Disk: ") + StatusSize(totals.onDisk));
 }
 
 // Sorting -----------------------------------------------------------------------------------
@@ -430,13 +443,18 @@ void TfrmView::SortByColumn(int column) {
     // The records of the selected rows stay selected in their new places.
     const std::vector<TFoldInfo *> selected = SelectedRecords();
     auto sorted = std::make_shared<std::vector<TFoldInfo *>>(Displayed());
+    // Only a Top Files limit makes the totals depend on the order: those of its first rows.
+    const size_t top = bFiltered && mTopCount > 0 ? static_cast<size_t>(mTopCount) : 0;
+    auto totals = std::make_shared<TTotals>(mShownTotals);
     const TKestrafold *engine = mAnalysis;
     RunLong(
         sorted->size(),
-        [this, sorted, engine, column, descending] {
+        [this, sorted, totals, top, engine, column, descending] {
             SortFileList(*sorted, *engine, column, descending, &mStop);
+            if (top > 0)
+                *totals = TotalsOf(*sorted, top);
         },
-        [this, sorted, selected] {
+        [this, sorted, totals, selected] {
             (bFiltered ? FilterList : SelFoldList).swap(*sorted);
             Reload();
             const size_t count = ShownCount();
@@ -452,8 +470,7 @@ void TfrmView::SortByColumn(int column) {
                                          mModel->index(int(i), kViewColumnCount - 1));
                 lvwFolders->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
             }
-            // Top Files shows the first rows of the new order: their totals.
-            UpdateStatusBar();
+            ShowTotals(*totals);
         });
 }
 
@@ -473,13 +490,16 @@ void TfrmView::ApplyFilter() {
         return;
     }
     auto result = std::make_shared<std::vector<TFoldInfo *>>();
+    auto totals = std::make_shared<std::pair<TTotals, TTotals>>(); // all found, rows shown
     const TKestrafold *engine = mAnalysis;
     RunLong(
         SelFoldList.size(),
-        [this, result, engine, criteria] {
+        [this, result, totals, engine, criteria, top] {
             *result = FilterFileList(SelFoldList, *engine, criteria, &mStop);
+            totals->first = TotalsOf(*result, result->size());
+            totals->second = top > 0 ? TotalsOf(*result, static_cast<size_t>(top)) : totals->first;
         },
-        [this, result, top] {
+        [this, result, totals, top] {
             if (result->empty()) {
                 // A second filter that finds nothing leaves the first one's rows on screen.
                 Message(QStringLiteral("No files found !"));
@@ -488,8 +508,9 @@ void TfrmView::ApplyFilter() {
             FilterList.swap(*result);
             bFiltered = true;
             mTopCount = top;
+            mFilterTotals = totals->first;
             Reload();
-            UpdateStatusBar();
+            ShowTotals(totals->second);
         });
 }
 
@@ -500,8 +521,9 @@ void TfrmView::RemoveFilter() {
     bFiltered = false;
     FilterList.clear();
     mTopCount = 0;
+    mFilterTotals = {};
     Reload();
-    UpdateStatusBar();
+    ShowTotals(mFullTotals);
     QApplication::restoreOverrideCursor();
 }
 
@@ -568,10 +590,9 @@ void TfrmView::UpdateActions() {
 void TfrmView::PrepareShowing() {
     ApplyUserFont(*this);
     pnlFilter->Reset();
-    UpdateStatusBar();
+    ShowTotals(bProcessing ? TTotals{} : mShownTotals);
     act.actFilter->setChecked(true);
-    if (QWidget *scroll = findChild<QWidget *>(QStringLiteral("pnlFilterScroll")))
-        scroll->setVisible(true);
+    pnlFilter->setVisible(true);
     SetColumns();
     UpdateActions();
     lvwFolders->setFocus();
@@ -610,6 +631,7 @@ void TfrmView::ReleaseLists() {
     bFiltered = false;
     bProcessing = false;
     mTopCount = 0;
+    mFullTotals = mFilterTotals = mShownTotals = {};
     SelFoldList.clear();
     SelFoldList.shrink_to_fit();
     FilterList.clear();

@@ -73,6 +73,12 @@ public:
 
     // The three status panels over the rows shown: files, size, size on disk.
     void UpdateStatusBar();
+    struct TTotals {
+        size_t files = 0;
+        double size = 0, onDisk = 0;
+    };
+    // The totals of the first `count` records of `list`.
+    [[nodiscard]] static TTotals TotalsOf(const std::vector<TFoldInfo *> &list, size_t count);
     // Column widths and visibility from the settings, and the widths back into them.
     void SetColumns();
     void SaveWidths();
@@ -162,6 +168,7 @@ private:
     // follows on the UI thread (not after a stop). `saving` shows the save bar meanwhile.
     void RunLong(size_t rows, std::function<void()> work, std::function<void()> done, bool saving = false);
     void SetBusy(bool busy);
+    void ShowTotals(const TTotals &totals);
     void ApplyOutcome(const TViewerOperations::TOutcome &outcome);
     void ChooseTypes();
     void BrowsePath();
@@ -185,6 +192,10 @@ private:
     TKestrafold *mAnalysis = nullptr;
     TViewerOperations *mOperations = nullptr;
     int mTopCount = 0; // "Top Files" of the filter in force; 0 none
+    // Totals kept up to date, so that a long list is not summed again on the UI thread (its
+    // records lie all over memory once sorted): of the full list, of the whole filter result,
+    // and of the rows shown.
+    TTotals mFullTotals, mFilterTotals, mShownTotals;
     bool mPlaced = false;
     bool mOperationPending = false;
 

@@ -194,15 +194,28 @@ void TfrmView::ApplyOutcome(const TViewerOperations::TOutcome &outcome) {
         const int first = selected.empty() ? 0 : selected.front();
         // Gone from the analysis, gone from both lists: "Remove Filter" must not bring them back.
         const std::unordered_set<const TFoldInfo *> gone(outcome.removed.begin(), outcome.removed.end());
-        auto drop = [&gone](std::vector<TFoldInfo *> &list) {
+        // Each list loses what it held of them, and its totals their sizes.
+        auto drop = [&gone](std::vector<TFoldInfo *> &list, TTotals &totals) {
             list.erase(std::remove_if(list.begin(), list.end(),
-                                      [&gone](const TFoldInfo *r) { return gone.count(r); }),
+                                      [&](const TFoldInfo *r) {
+                                          if (!gone.count(r))
+                                              return false;
+                                          totals.files -= 1;
+                                          totals.size -= r->cSize;
+                                          totals.onDisk -= r->cASize();
+                                          return true;
+                                      }),
                        list.end());
         };
-        drop(SelFoldList);
-        drop(FilterList);
+        drop(SelFoldList, mFullTotals);
+        drop(FilterList, mFilterTotals);
         Reload();
-        UpdateStatusBar();
+        if (!bFiltered)
+            ShowTotals(mFullTotals);
+        else if (mTopCount > 0)
+            UpdateStatusBar(); // the first rows of the result: others have moved up
+        else
+            ShowTotals(mFilterTotals);
         if (const int rows = mModel->rowCount(); rows > 0)
             lvwFolders->selectionModel()->setCurrentIndex(mModel->index(std::min(first, rows - 1), 0),
                                                           QItemSelectionModel::ClearAndSelect |
