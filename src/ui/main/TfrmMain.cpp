@@ -473,6 +473,7 @@ void TfrmMain::ConnectActions() {
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actCopyPaths, &QAction::triggered, this, &TfrmMain::CopyPathsToClipboard);
+    connect(act.actAddZip, &QAction::triggered, this, &TfrmMain::AddSelectedToZip);
     connect(act.actFilePrev, &QAction::triggered, this, &TfrmMain::PreviewSelected);
     connect(act.actOptions, &QAction::triggered, this, [this] { ShowOptions(); });
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);

@@ -45,6 +45,7 @@ class TFolderTree;
 class TfrmProg;
 class TLongWork;
 struct TWorkProgress;
+class TfrmAddZip;
 class TfrmOptions;
 class TfrmSearch;
 class TSummaryPage;
@@ -143,6 +144,14 @@ public:
     // the selected rows' paths in list order, as text and as a URI list.
     void CopyPathsToClipboard();
     void CopyFolderPathsToClipboard();
+
+    // "Add to &zip...": the selected rows of the contents list in the add-to-zip dialog. What it
+    // moves to the trash leaves the analysis through zipTrashed (by default an update of the
+    // analysis against the disk, once the dialog has closed).
+    void AddSelectedToZip();
+    std::function<void(std::vector<std::string> trashed)> zipTrashed;
+    // Runs the add-to-zip dialog (by default modally); a test fills it and presses a button.
+    std::function<void(TfrmAddZip &)> addZipRunner;
 
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the work is done (SummaryShown).
