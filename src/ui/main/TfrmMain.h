@@ -220,6 +220,11 @@ private:
     void OnSummarySort(int page, int column);
     void OnSummaryKind(int page, int kind);
     void OnSummaryActivated(int page, int row);
+    // A page came to the front (0 "File Types" ...; -1 "File Explorer"): computed when needed;
+    // the all-folders list is sorted by size, largest first, each time it is shown.
+    void OnPageShown(int page);
+    // "Select &all items" and "Clear &selection" on the list of the page in front.
+    void SelectAllRows(bool select);
     [[nodiscard]] int SelectedSummaryRow(int page) const;
     void ConnectActions();
     // Locks (true) or frees the commands and views while long work runs.
@@ -283,7 +288,9 @@ private:
     QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;
     QAction *actTreeOpenExp = nullptr, *actTreeCmdPrompt = nullptr, *actDriveOpenExp = nullptr,
             *actDriveCmdPrompt = nullptr, *actDriveStart = nullptr;
-    QAction *btnStopItem = nullptr; // the toolbar's Stop button
+    QAction *btnStopItem = nullptr;    // the toolbar's Stop button
+    QAction *actTreeViewAll = nullptr; // the tree menu's "View all files (including sub folders)"
+    bool mAllFoldKeepSort = false;     // the all-folders list is refilled for Empty or Non-Empty Folders
 
     std::vector<std::unique_ptr<TKestrafold>> mReports; // the loaded analyses, in order
     TKestrafold *daCur = nullptr;                       // the analysis shown
