@@ -176,8 +176,9 @@ TEST_F(AddToZipDialogTest, CompressesTheSelectedRowsAndTrashesOnlyWhatTheArchive
         EXPECT_TRUE(Exists(tree.Path(stays))) << stays;
 }
 
-// Cancel leaves no archive and no temporary file, and a file of the chosen name keeps its
-// bytes; without a selected row the dialog says so and asks for no file name.
+// Cancel and a target that cannot be written leave no archive and no temporary file, a file
+// of the chosen name keeps its bytes, and nothing is deleted; without a selected row the
+// dialog says so and asks for no file name.
 TEST_F(AddToZipDialogTest, CancelAndAnEmptySelectionWriteNothing) {
     std::string noise(16u << 20, '\0');
     uint32_t x = 12345;
@@ -189,36 +190,58 @@ TEST_F(AddToZipDialogTest, CancelAndAnEmptySelectionWriteNothing) {
     ScanThroughStart(tree.Root());
     const std::string archive = mOut.Path("kept.zip");
     WriteBytes(archive, "an older file");
-    for (const bool selected : {true, false}) {
-        SCOPED_TRACE(selected ? "cancelled" : "nothing selected");
-        if (selected)
-            SelectRows({"big.txt"});
-        else
+    enum class How { Cancelled, Unwritable, NothingSelected };
+    for (const How how : {How::Cancelled, How::Unwritable, How::NothingSelected}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        if (how == How::NothingSelected)
             window->List()->clearSelection();
+        else
+            SelectRows({"big.txt"});
+        // A folder that does not exist cannot take the archive: the writer's error is shown,
+        // no success and no question follow.
+        const std::string chosen = how == How::Unwritable ? mOut.Path("missing/kept.zip") : archive;
         int asked = 0;
         QStringList zipMessages;
         window->addZipRunner = [&](TfrmAddZip &dialog) {
             dialog.saveChooser = [&] {
                 ++asked;
-                return QFile::decodeName(QByteArray::fromStdString(archive));
+                return QFile::decodeName(QByteArray::fromStdString(chosen));
             };
             dialog.messageSink = [&](const QString &text) { zipMessages << text; };
+            dialog.questionSink = [](const QString &) {
+                ADD_FAILURE() << "asked to delete";
+                return true;
+            };
+            dialog.DeleteAfter()->setChecked(true);
             bool finished = false;
             QObject::connect(&dialog, &TfrmAddZip::RunFinished, &dialog, [&] { finished = true; });
             dialog.CompressButton()->click();
-            if (selected) {
+            if (how == How::Cancelled) {
                 EXPECT_TRUE(dialog.Running());
                 dialog.Work().Stop();
+            }
+            if (how != How::NothingSelected) {
                 EXPECT_TRUE(WaitFor(finished));
             }
         };
         window->Actions().actAddZip->trigger();
-        EXPECT_EQ(asked, selected ? 1 : 0);
+        EXPECT_EQ(asked, how == How::NothingSelected ? 0 : 1);
         ASSERT_EQ(zipMessages.size(), 1);
-        EXPECT_EQ(zipMessages.front(), selected
-                                           ? "Compression was cancelled: no ZIP file was written."
-                                           : "Please select at least one file in order to create ZIP file !");
+        switch (how) {
+        case How::Cancelled:
+            EXPECT_EQ(zipMessages.front(), "Compression was cancelled: no ZIP file was written.");
+            break;
+        case How::Unwritable:
+            EXPECT_TRUE(zipMessages.front().startsWith("The ZIP file could not be created: ") &&
+                        zipMessages.front().contains("missing/kept.zip"))
+                << zipMessages.front().toStdString();
+            break;
+        case How::NothingSelected:
+            EXPECT_EQ(zipMessages.front(), "Please select at least one file in order to create ZIP file !");
+            break;
+        }
         EXPECT_EQ(kf::test::ReadBytes(archive), "an older file");
         EXPECT_EQ(RunProgram({"ls", "-A", mOut.Root()}).out, "kept.zip\n");
+        EXPECT_TRUE(Exists(tree.Path("big.txt")));
     }
 }

@@ -108,7 +108,7 @@ TfrmAddZip::TfrmAddZip(QWidget *parent, std::vector<TZipRow> rows, TZipSource so
         item->setToolTip(0, Shown(row.sPath));
     }
 
-    auto *gbOptions = new QGroupBox(QStringLiteral("Options"), this);
+    gbOptions = new QGroupBox(QStringLiteral("Options"), this);
     cbSFP = new QCheckBox(QStringLiteral("&Save Folder Path Information"), gbOptions);
     cbIS = new QCheckBox(QStringLiteral("&Include Subfolders"), gbOptions);
     cbDelFiles = new QCheckBox(QStringLiteral("&Delete Selected files once compressed"), gbOptions);
@@ -269,11 +269,12 @@ void TfrmAddZip::Compress() {
         return p;
     };
     job.stop = [this] { mCancel = true; };
-    job.done = [this, zip, target, outcome](bool stopped) {
-        Compressed(zip, target, outcome->ok, outcome->error, std::move(outcome->verified), stopped);
+    job.done = [this, zip, target, outcome, verify](bool stopped) {
+        Compressed(zip, target, outcome->ok, outcome->error, verify, std::move(outcome->verified), stopped);
     };
     btnZip->setEnabled(false);
     btnCancel->setEnabled(false);
+    gbOptions->setEnabled(false);
     if (!mWork->Start(std::move(job))) {
         Message(QStringLiteral("Please wait until the running work has ended."));
         EndRun();
@@ -281,10 +282,19 @@ void TfrmAddZip::Compress() {
 }
 
 void TfrmAddZip::Compressed(const std::shared_ptr<TAddToZip> &zip, const std::string &target, bool ok,
-                            const std::string &error, std::vector<std::string> verified, bool stopped) {
+                            const std::string &error, bool deleteAfter, std::vector<std::string> verified,
+                            bool stopped) {
     if (!ok) {
-        Message(stopped || mCancel ? QStringLiteral("Compression was cancelled: no ZIP file was written.")
-                                   : QStringLiteral("The ZIP file could not be created: ") + Shown(error));
+        QString text = stopped || mCancel
+                           ? QStringLiteral("Compression was cancelled: no ZIP file was written.")
+                           : QStringLiteral("The ZIP file could not be created: ") + Shown(error);
+        if (!stopped && !mCancel && zip->EntryCount() == 0 && !zip->LeftOut().empty()) {
+            std::vector<std::pair<std::string, std::string>> lines;
+            for (const TZipLeftOut &l : zip->LeftOut())
+                lines.emplace_back(l.sPath, l.sWhy);
+            text += Listing(lines);
+        }
+        Message(text);
         EndRun();
         return;
     }
@@ -297,7 +307,7 @@ void TfrmAddZip::Compressed(const std::shared_ptr<TAddToZip> &zip, const std::st
         text += QStringLiteral("\n\nNot stored (%1):").arg(lines.size()) + Listing(lines);
     }
     Message(text);
-    if (!cbDelFiles->isChecked() || stopped) {
+    if (!deleteAfter || stopped) {
         EndRun();
         return;
     }
@@ -371,6 +381,7 @@ void TfrmAddZip::Trash(std::vector<std::string> paths) {
 void TfrmAddZip::EndRun() {
     btnZip->setEnabled(true);
     btnCancel->setEnabled(true);
+    gbOptions->setEnabled(true);
     Q_EMIT RunFinished();
 }
 

@@ -23,6 +23,7 @@
 #include "engine/TFoldInfo.h"
 
 class QCheckBox;
+class QGroupBox;
 class QPushButton;
 class QTreeWidget;
 
@@ -96,7 +97,8 @@ private:
     [[nodiscard]] bool Question(const QString &text);
     [[nodiscard]] QString ChooseArchive();
     void Compressed(const std::shared_ptr<TAddToZip> &zip, const std::string &target, bool ok,
-                    const std::string &error, std::vector<std::string> verified, bool stopped);
+                    const std::string &error, bool deleteAfter, std::vector<std::string> verified,
+                    bool stopped);
     void Trash(std::vector<std::string> paths);
     void EndRun();
 
@@ -108,6 +110,7 @@ private:
     std::atomic<int> mPhase{0}; // 0 listing, 1 compressing, 2 checking, 3 moving to the trash
 
     QTreeWidget *lvwFiles;
+    QGroupBox *gbOptions;
     QCheckBox *cbSFP, *cbIS, *cbDelFiles, *cbExSys, *cbExArchive, *cbExHid;
     QPushButton *btnZip, *btnCancel;
 };
