@@ -21,21 +21,20 @@
 #include "engine/TParallelDeflate.h"
 #include "engine/TTypeTable.h"
 #include "platform/TReplaceFile.h"
+#include "platform/ZipFileSink.h"
 
 namespace kf {
 
 namespace {
 
-std::string FileNameOf(const std::string &path)
-{
+std::string FileNameOf(const std::string &path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Text from Qt (types, criteria) as XML: it is Unicode already, but may hold characters XML
 // 1.0 cannot carry.
-void AppendQText(std::string &out, const QString &text)
-{
+void AppendQText(std::string &out, const QString &text) {
     const QByteArray utf8 = text.toUtf8();
     const std::string_view bytes(utf8.constData(), static_cast<size_t>(utf8.size()));
     if (IsXmlText(bytes))
@@ -45,8 +44,7 @@ void AppendQText(std::string &out, const QString &text)
 }
 
 // Name="..." and, for a name XML cannot carry, NameEnc="base64".
-void AppendNameAttrs(std::string &out, std::string_view name, const char *attr)
-{
+void AppendNameAttrs(std::string &out, std::string_view name, const char *attr) {
     out += ' ';
     out += attr;
     out += "=\"";
@@ -63,15 +61,13 @@ void AppendNameAttrs(std::string &out, std::string_view name, const char *attr)
     out += '"';
 }
 
-void AppendFlag(std::string &out, const char *name, bool value)
-{
+void AppendFlag(std::string &out, const char *name, bool value) {
     out += ' ';
     out += name;
     out += value ? "=\"1\"" : "=\"0\"";
 }
 
-void AppendTextAttr(std::string &out, const char *name, const QString &value)
-{
+void AppendTextAttr(std::string &out, const char *name, const QString &value) {
     out += ' ';
     out += name;
     out += "=\"";
@@ -81,8 +77,7 @@ void AppendTextAttr(std::string &out, const char *name, const QString &value)
 
 } // namespace
 
-std::string AnalysisEntryName(const std::string &path)
-{
+std::string AnalysisEntryName(const std::string &path) {
     std::string name = FileNameOf(path);
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
@@ -103,14 +98,11 @@ struct TAnalysisWriter::State {
 };
 
 TAnalysisWriter::TAnalysisWriter(const TKestrafold &engine)
-    : mEngine(engine), mState(std::make_unique<State>())
-{
-}
+    : mEngine(engine), mState(std::make_unique<State>()) {}
 
 TAnalysisWriter::~TAnalysisWriter() = default;
 
-void TAnalysisWriter::Restart()
-{
+void TAnalysisWriter::Restart() {
     mState->stage = 0;
     mState->stack.clear();
 }
@@ -121,21 +113,18 @@ namespace {
 // gigabyte of text, and appending piece by piece to a string costs more than the writing.
 class LineWriter {
 public:
-    LineWriter(std::vector<char> &buf, size_t need)
-    {
+    LineWriter(std::vector<char> &buf, size_t need) {
         if (buf.size() < need)
             buf.resize(need);
         mStart = mAt = buf.data();
     }
-    void Put(std::string_view text)
-    {
+    void Put(std::string_view text) {
         std::memcpy(mAt, text.data(), text.size());
         mAt += text.size();
     }
     template <size_t N> void Lit(const char (&text)[N]) { Put(std::string_view(text, N - 1)); }
     void Int(int64_t value) { mAt = std::to_chars(mAt, mAt + 24, value).ptr; }
-    void Number(double value)
-    {
+    void Number(double value) {
         if (value >= 0 && value < 9.2e18 && value == std::trunc(value) && value != 0) {
             Int(static_cast<int64_t>(value));
             return;
@@ -152,8 +141,7 @@ private:
     std::string mScratch;
 };
 
-bool IsPlainName(std::string_view name)
-{
+bool IsPlainName(std::string_view name) {
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u >= 0x80 || c == '&' || c == '<' || c == '>' || c == '"')
@@ -164,8 +152,7 @@ bool IsPlainName(std::string_view name)
 
 } // namespace
 
-void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
-{
+void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r) {
     State &s = *mState;
     const std::string_view name = r.sName();
     const uint32_t type = r.iTypeIndex();
@@ -250,8 +237,7 @@ void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r)
     out += w.Text();
 }
 
-bool TAnalysisWriter::Produce(std::string &out, size_t want)
-{
+bool TAnalysisWriter::Produce(std::string &out, size_t want) {
     State &s = *mState;
     const size_t start = out.size();
     out.reserve(start + want + (64 << 10));
@@ -328,8 +314,7 @@ bool TAnalysisWriter::Produce(std::string &out, size_t want)
     return out.size() > start;
 }
 
-std::string TAnalysisWriter::Document(const TKestrafold &engine)
-{
+std::string TAnalysisWriter::Document(const TKestrafold &engine) {
     TAnalysisWriter writer(engine);
     std::string doc;
     while (writer.Produce(doc, 1 << 20)) {
@@ -350,8 +335,7 @@ struct ZipDeflatedSource {
     zip_error_t error;
     time_t mtime = time(nullptr);
 
-    static zip_int64_t Callback(void *userdata, void *out, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
+    static zip_int64_t Callback(void *userdata, void *out, zip_uint64_t len, zip_source_cmd_t cmd) {
         auto *self = static_cast<ZipDeflatedSource *>(userdata);
         const std::vector<std::string> &pieces = self->data.Compressed();
         switch (cmd) {
@@ -402,90 +386,9 @@ struct ZipDeflatedSource {
     }
 };
 
-// The archive itself, written by libzip straight into our temporary file. (libzip's own file
-// target would write a temporary of its own beside ours, which an interrupt could leave.)
-// It starts empty and is only ever written.
-struct ZipFileSink {
-    explicit ZipFileSink(int descriptor) : fd(descriptor) { zip_error_init(&error); }
-    ~ZipFileSink() { zip_error_fini(&error); }
-    int fd;
-    zip_uint64_t at = 0;   // where the next write goes
-    zip_uint64_t size = 0; // bytes written
-    zip_error_t error;
-
-    zip_int64_t Write(const void *data, zip_uint64_t len)
-    {
-        const char *p = static_cast<const char *>(data);
-        zip_uint64_t left = len;
-        while (left) {
-            const ssize_t n = pwrite(fd, p, left, static_cast<off_t>(at));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                zip_error_set(&error, ZIP_ER_WRITE, errno);
-                return -1;
-            }
-            p += n;
-            at += static_cast<zip_uint64_t>(n);
-            left -= static_cast<zip_uint64_t>(n);
-        }
-        size = std::max(size, at);
-        return static_cast<zip_int64_t>(len);
-    }
-
-    static zip_int64_t Callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
-    {
-        auto *self = static_cast<ZipFileSink *>(userdata);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-        case ZIP_SOURCE_CLOSE:
-        case ZIP_SOURCE_FREE:
-        case ZIP_SOURCE_BEGIN_WRITE:
-        case ZIP_SOURCE_COMMIT_WRITE:
-        case ZIP_SOURCE_ROLLBACK_WRITE:
-        case ZIP_SOURCE_REMOVE:
-            return 0; // the temporary file is made, synced and renamed or removed by its owner
-        case ZIP_SOURCE_READ:
-        case ZIP_SOURCE_TELL:
-            return 0; // nothing to read: a new archive
-        case ZIP_SOURCE_SEEK:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &self->error);
-            if (!st)
-                return -1;
-            zip_stat_init(st);
-            st->size = 0;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_WRITE:
-            return self->Write(data, len);
-        case ZIP_SOURCE_SEEK_WRITE: {
-            const zip_int64_t to =
-                zip_source_seek_compute_offset(self->at, self->size, data, len, &self->error);
-            if (to < 0)
-                return -1;
-            self->at = static_cast<zip_uint64_t>(to);
-            return 0;
-        }
-        case ZIP_SOURCE_TELL_WRITE:
-            return static_cast<zip_int64_t>(self->at);
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, len);
-        case ZIP_SOURCE_SUPPORTS:
-            return ZIP_SOURCE_SUPPORTS_WRITABLE;
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
-    }
-};
-
 } // namespace
 
-bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
-{
+bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const {
     error.clear();
     auto fail = [&](const std::string &cause) {
         error = "cannot save \"" + path + "\": " + cause;
@@ -511,19 +414,11 @@ bool TKestrafold::SaveToFile(const std::string &path, std::string &error) const
     if (!deflated.Finish())
         return fail("the document could not be compressed");
 
-    zip_error_t zerror;
-    zip_error_init(&zerror);
     ZipFileSink sink(out.Descriptor());
-    zip_source_t *target = zip_source_function_create(&ZipFileSink::Callback, &sink, &zerror);
-    zip_t *zip = target ? zip_open_from_source(target, ZIP_TRUNCATE, &zerror) : nullptr;
-    if (!zip) {
-        const std::string text = zip_error_strerror(&zerror);
-        zip_error_fini(&zerror);
-        if (target)
-            zip_source_free(target);
-        return fail(text);
-    }
-    zip_error_fini(&zerror);
+    std::string zipError;
+    zip_t *zip = OpenZipOnSink(sink, zipError);
+    if (!zip)
+        return fail(zipError);
     ZipDeflatedSource doc(deflated);
     zip_source_t *source = zip_source_function(zip, &ZipDeflatedSource::Callback, &doc);
     if (!source) {

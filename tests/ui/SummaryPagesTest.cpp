@@ -1,6 +1,8 @@
 // The summary pages: computed when shown, their rows, sorting, radio buttons and the files
 // behind a row.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -10,6 +12,7 @@
 #include "UiFixture.h"
 #include "common/TCustTypeInfo.h"
 #include "engine/TKestrafold.h"
+#include "stats/FileLists.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/main/TSummaryFill.h"
 #include "ui/main/TSummaryPage.h"
@@ -173,6 +176,83 @@ TEST_F(SummaryPagesTest, FileListCommandsListTheirFiles) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(listFiles.size(), 3u);
     EXPECT_TRUE(listTitle.contains(QString::fromStdString(tree.Path("docs/")))) << listTitle.toStdString();
+}
+
+// The all-folders list comes largest first whenever it is shown and for "All Folders"; a
+// column the user clicked stays in force for "Empty Folders" and "Non-Empty Folders".
+TEST_F(SummaryPagesTest, AllFoldersSortIsSizeWhenShownAndKeptForTheFolderKinds) {
+    auto *model = Show(ui::pageAllFolders);
+    const auto names = [model] {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << model->index(r, 0).data().toString();
+        return out;
+    };
+    EXPECT_EQ(names(), (QStringList{"docs", "deep", "empty"}));
+    QHeaderView *header = window->SummaryPage(ui::pageAllFolders)->List()->header();
+    Q_EMIT header->sectionClicked(0); // by name, ascending
+    EXPECT_EQ(names(), (QStringList{"deep", "docs", "empty"}));
+
+    window->SummaryPage(ui::pageAllFolders)->SetKind(2); // non-empty, still by name
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(names(), (QStringList{"deep", "docs"}));
+    EXPECT_EQ(Options().iLVSort[9], 0);
+    EXPECT_EQ(Options().iLVSortOrder[9], 0);
+
+    window->SummaryPage(ui::pageAllFolders)->SetKind(0); // all folders: largest first again
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(names(), (QStringList{"docs", "deep", "empty"}));
+
+    Q_EMIT header->sectionClicked(0);
+    EXPECT_EQ(names(), (QStringList{"deep", "docs", "empty"}));
+    Show(ui::pageTypes);
+    Show(ui::pageAllFolders); // shown again: largest first, without computing anew
+    EXPECT_EQ(names(), (QStringList{"docs", "deep", "empty"}));
+    EXPECT_EQ(Options().iLVSort[9], 2);
+    EXPECT_EQ(Options().iLVSortOrder[9], 1);
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+}
+
+// "Select all items" and "Clear selection" act on the list of the page in front; "Copy
+// selected path(s) to Clipboard" of the all-folders list then copies every row, in the order
+// shown, each the folder's own path.
+TEST_F(SummaryPagesTest, SelectAllAndClearActOnThePageInFront) {
+    const ui::TMainActions &a = window->Actions();
+    for (const int page : {ui::pageTypes, ui::pageSize, ui::pageAllFolders}) {
+        SCOPED_TRACE(page);
+        auto *model = Show(page);
+        ASSERT_GT(model->rowCount(), 0);
+        QTreeView *list = window->SummaryPage(page)->List();
+        a.actSelAll->trigger();
+        EXPECT_EQ(list->selectionModel()->selectedRows().size(), model->rowCount());
+        EXPECT_TRUE(window->List()->selectionModel()->selectedRows().isEmpty()); // not the contents list
+        a.actClearSel->trigger();
+        EXPECT_TRUE(list->selectionModel()->selectedRows().isEmpty());
+    }
+    a.actSelAll->trigger();
+    window->CopyFolderPathsToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromStdString(tree.Path("docs/") + "\r\n" + tree.Path("docs/deep/") + "\r\n" +
+                                     tree.Path("empty/") + "\r\n"));
+
+    window->Pages()->setCurrentIndex(0);
+    a.actSelAll->trigger();
+    EXPECT_EQ(window->List()->selectionModel()->selectedRows().size(), window->ListModel()->rowCount());
+}
+
+// The tree menu's "View all files (including sub folders)" lists every file of the analysis.
+TEST_F(SummaryPagesTest, TreeMenuViewsAllFilesOfTheAnalysis) {
+    QAction *viewAll = nullptr;
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->text() == QLatin1String("View all files (including sub folders)"))
+            viewAll = action;
+    ASSERT_NE(viewAll, nullptr);
+    window->Tree()->setCurrentItem(AnalysisNode());
+    ASSERT_TRUE(WaitIdle());
+    viewAll->trigger();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(listFiles.size(), 5u);
+    EXPECT_EQ(listTitle, FilterTitle(TFilterKey::ALLFILES));
 }
 
 } // namespace kf::test

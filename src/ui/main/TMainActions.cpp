@@ -213,8 +213,7 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     }
 
     // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actOpenWith, a.actAddZip, a.actDelBin,    a.actCopy,
-                a.actMove,     a.actProp,   a.actNewFolder, a.actReBin};
+    a.notYet = {a.actOpenWith, a.actDelBin, a.actCopy, a.actMove, a.actProp, a.actNewFolder, a.actReBin};
     for (QAction *later : a.notYet) {
         const QString base =
             later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();

@@ -430,6 +430,8 @@ void TfrmMain::BuildContextMenus() {
     popTree = new QMenu(this);
     actTreeOpenExp = popTree->addAction(QStringLiteral("Open in File Manager"));
     actTreeCmdPrompt = popTree->addAction(QStringLiteral("Open Terminal Here"));
+    actTreeViewAll = popTree->addAction(QStringLiteral("View all files (including sub folders)"));
+    connect(actTreeViewAll, &QAction::triggered, this, [this] { ShowFilterList(TFilterKey::ALLFILES); });
     popTree->addSeparator();
     popTree->addAction(act.actRescan);
     popTree->addAction(act.actRemTree);
@@ -473,17 +475,12 @@ void TfrmMain::ConnectActions() {
     connect(act.actUp, &QAction::triggered, this, &TfrmMain::Up);
     connect(act.actOpen, &QAction::triggered, this, &TfrmMain::OpenSelected);
     connect(act.actCopyPaths, &QAction::triggered, this, &TfrmMain::CopyPathsToClipboard);
+    connect(act.actAddZip, &QAction::triggered, this, &TfrmMain::AddSelectedToZip);
     connect(act.actFilePrev, &QAction::triggered, this, &TfrmMain::PreviewSelected);
     connect(act.actOptions, &QAction::triggered, this, [this] { ShowOptions(); });
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);
-    connect(act.actSelAll, &QAction::triggered, this, [this] {
-        if (pcMain->currentIndex() == 0 && mFolderModel->rowCount() > 0)
-            lvwFolders->selectAll();
-    });
-    connect(act.actClearSel, &QAction::triggered, this, [this] {
-        if (pcMain->currentIndex() == 0 && mFolderModel->rowCount() > 0)
-            lvwFolders->clearSelection();
-    });
+    connect(act.actSelAll, &QAction::triggered, this, [this] { SelectAllRows(true); });
+    connect(act.actClearSel, &QAction::triggered, this, [this] { SelectAllRows(false); });
     connect(act.actFoldTree, &QAction::toggled, this, [this](bool on) { pnlFolderTree->setVisible(on); });
     const std::pair<QAction *, const char *> units[] = {{act.actAuto, "GEN"},
                                                         {act.actBytes, "B"},

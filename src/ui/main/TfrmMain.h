@@ -45,6 +45,7 @@ class TFolderTree;
 class TfrmProg;
 class TLongWork;
 struct TWorkProgress;
+class TfrmAddZip;
 class TfrmOptions;
 class TfrmSearch;
 class TSummaryPage;
@@ -144,6 +145,14 @@ public:
     void CopyPathsToClipboard();
     void CopyFolderPathsToClipboard();
 
+    // "Add to &zip...": the selected rows of the contents list in the add-to-zip dialog. What it
+    // moves to the trash leaves the analysis through zipTrashed (by default an update of the
+    // analysis against the disk, once the dialog has closed).
+    void AddSelectedToZip();
+    std::function<void(std::vector<std::string> trashed)> zipTrashed;
+    // Runs the add-to-zip dialog (by default modally); a test fills it and presses a button.
+    std::function<void(TfrmAddZip &)> addZipRunner;
+
     // Computes the summary page (0 "File Types" ...) for the selected folder unless it is
     // computed already; the rows arrive when the work is done (SummaryShown).
     void ShowSummary(int page);
@@ -211,6 +220,11 @@ private:
     void OnSummarySort(int page, int column);
     void OnSummaryKind(int page, int kind);
     void OnSummaryActivated(int page, int row);
+    // A page came to the front (0 "File Types" ...; -1 "File Explorer"): computed when needed;
+    // the all-folders list is sorted by size, largest first, each time it is shown.
+    void OnPageShown(int page);
+    // "Select &all items" and "Clear &selection" on the list of the page in front.
+    void SelectAllRows(bool select);
     [[nodiscard]] int SelectedSummaryRow(int page) const;
     void ConnectActions();
     // Locks (true) or frees the commands and views while long work runs.
@@ -274,7 +288,9 @@ private:
     QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;
     QAction *actTreeOpenExp = nullptr, *actTreeCmdPrompt = nullptr, *actDriveOpenExp = nullptr,
             *actDriveCmdPrompt = nullptr, *actDriveStart = nullptr;
-    QAction *btnStopItem = nullptr; // the toolbar's Stop button
+    QAction *btnStopItem = nullptr;    // the toolbar's Stop button
+    QAction *actTreeViewAll = nullptr; // the tree menu's "View all files (including sub folders)"
+    bool mAllFoldKeepSort = false;     // the all-folders list is refilled for Empty or Non-Empty Folders
 
     std::vector<std::unique_ptr<TKestrafold>> mReports; // the loaded analyses, in order
     TKestrafold *daCur = nullptr;                       // the analysis shown

@@ -284,6 +284,7 @@ void TfrmMain::OnTreeContextMenu(const QPoint &pos) {
     actTreeOpenExp->setEnabled(kind != NodeKind::Root);
     actTreeCmdPrompt->setEnabled(kind != NodeKind::Root);
     act.actRemTree->setEnabled(kind == NodeKind::Analysis);
+    actTreeViewAll->setEnabled(kind == NodeKind::Analysis);
     popTree->exec(tvwFolders->viewport()->mapToGlobal(pos));
     act.actRemTree->setEnabled(true);
 }

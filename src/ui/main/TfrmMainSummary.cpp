@@ -43,7 +43,7 @@ void TfrmMain::ConnectSummaries() {
                 ->exec(mPages[i]->List()->viewport()->mapToGlobal(pos));
         });
     }
-    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { ShowSummary(index - 1); });
+    connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) { OnPageShown(index - 1); });
 
     popAna = new QMenu(this);
     connect(popAna->addAction(QStringLiteral("View files list")), &QAction::triggered, this, [this] {
@@ -126,8 +126,8 @@ void TfrmMain::ShowSummary(int page) {
     if (ComputedFlag(page))
         return;
     TOptions &o = Options();
-    if (page == pageAllFolders) {
-        o.iLVSort[9] = 2; // largest first whenever the page is computed
+    if (page == pageAllFolders && !mAllFoldKeepSort) {
+        o.iLVSort[9] = 2; // largest first, but for Empty and Non-Empty Folders
         o.iLVSortOrder[9] = 1;
     }
     TFoldInfo *folder = TFolderTree::RecordOf(node);
@@ -184,8 +184,11 @@ void TfrmMain::OnSummaryKind(int page, int kind) {
     if (!daCur || mReports.empty() || !node || TFolderTree::KindOf(node) == NodeKind::Root || IsBusy())
         return;
     ComputedFlag(page) = false;
+    // "Empty Folders" and "Non-Empty Folders" keep the order the user chose; "All Folders"
+    // goes back to the largest first.
+    mAllFoldKeepSort = page == pageAllFolders && kind != 0;
     ShowSummary(page);
-    (void)kind; // the page reports it itself when computing
+    mAllFoldKeepSort = false;
 }
 
 void TfrmMain::OnSummaryActivated(int page, int row) {

@@ -208,6 +208,7 @@ void TfrmMain::OnTreemapMenu(const TFoldInfo *rec, bool smallItems, const QPoint
     actTreeOpenExp->setEnabled(true);
     actTreeCmdPrompt->setEnabled(true);
     act.actRemTree->setEnabled(TFolderTree::KindOf(node) == NodeKind::Analysis);
+    actTreeViewAll->setEnabled(TFolderTree::KindOf(node) == NodeKind::Analysis);
     popTree->exec(globalPos);
     act.actRemTree->setEnabled(true);
 }
