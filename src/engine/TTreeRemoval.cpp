@@ -196,9 +196,11 @@ std::vector<TFoldInfo *> TKestrafold::RemoveRecords(const std::vector<TFoldInfo 
         lists.insert(rec->PFoldInfo ? rec->PFoldInfo->SubList() : &FoldList);
     }
     rows.DropEmpty();
-    const std::unordered_set<const TFoldInfo *> gone(taken.begin(), taken.end());
+    // Empty each record's slot, then pack each list once: no hashing of the records left.
+    for (TFoldInfo *rec : taken)
+        (void)UpdateFoldList(rec->PFoldInfo ? *rec->PFoldInfo->SubList() : FoldList, rec);
     for (TFoldInfo::List *list : lists)
-        std::erase_if(*list, [&gone](const TFoldInfo *r) { return r == nullptr || gone.count(r) > 0; });
+        std::erase(*list, nullptr);
     mGraveyard.insert(mGraveyard.end(), taken.begin(), taken.end());
     mGraveyardSet.insert(taken.begin(), taken.end());
     return taken;

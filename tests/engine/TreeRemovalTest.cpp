@@ -16,6 +16,7 @@
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "support/TempTree.h"
+#include "support/TreeDump.h"
 
 using namespace kf;
 using kf::test::RemoveTree;
@@ -81,39 +82,8 @@ public:
     std::unique_ptr<TempTree> mTree;
 };
 
-// Records with their totals and the extension rows, sorted: the same analysis whatever the
-// order of the lists. Folder dates are left out (changing a folder's entries changes them).
 std::string Totals(TKestrafold &e) {
-    std::vector<std::string> lines;
-    std::function<void(TFoldInfo::List &)> walk = [&](TFoldInfo::List &list) {
-        for (TFoldInfo *r : list) {
-            ReadTotals(*r);
-            std::ostringstream line;
-            line.precision(17);
-            line << e.FullName(r) << '|' << (r->isFolder() ? 'D' : 'F') << '|' << r->cSize << '|'
-                 << r->cASize() << '|' << r->cFiles() << '|' << r->cFolders() << '|' << r->cUnreadable()
-                 << '|' << r->sType().toStdString() << '|' << (r->isFolder() ? 0.0 : r->LMDate);
-            lines.push_back(line.str());
-            if (r->isFolder())
-                walk(*r->SubList());
-        }
-    };
-    walk(e.FoldList);
-    const TFolderInfo all = ReadSize(e.FoldList);
-    std::ostringstream top;
-    top << "top|" << all.cFiles << '|' << all.cFolders << '|' << all.cFoldSize << '|' << all.cASize;
-    lines.push_back(top.str());
-    for (const auto &row : e.ExtList) {
-        std::ostringstream line;
-        line << "ext|" << ExtKey(row->Ext) << '|' << row->Files << '|' << row->Size << '|' << row->ASize
-             << '|' << row->sType().toStdString();
-        lines.push_back(line.str());
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const auto &l : lines)
-        out += l + "\n";
-    return out;
+    return kf::test::DumpTotals(e);
 }
 
 std::string Fresh(const std::string &root) {
