@@ -345,6 +345,38 @@ TEST_F(FileOperationsTest, ViewerCommandsChangeTheDiskAndTheWindowFollows) {
     EXPECT_TRUE(window->ViewerOperations().Available(Op::Move));
 }
 
+TEST_F(FileOperationsTest, TreeDeleteActsOnlyOnWhatReallyWentToTheTrash) {
+    for (const bool lockIt : {true, false}) {
+        SCOPED_TRACE(lockIt ? "folder that cannot be moved" : "folder that can");
+        messages.clear();
+        questions.clear();
+        Open(QStringLiteral("docs"));
+        std::unique_ptr<TLockedFile> locked;
+        if (lockIt) {
+            locked = std::make_unique<TLockedFile>(tree.Path("root/docs"));
+            if (!locked->Locked())
+                continue; // no immutable folders here: only the other half is checked
+        }
+        const std::string before = DumpTotals(*engine);
+        window->DeleteTreeFolder();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(questions,
+                  QStringList{QStringLiteral("Are you sure to delete selected folder to Trash ?")});
+        if (lockIt) {
+            EXPECT_EQ(messages.size(), 1);
+            EXPECT_NE(ChildNamed(AnalysisNode(), QStringLiteral("docs")), nullptr);
+            EXPECT_EQ(DumpTotals(*engine), before);
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(ChildNamed(AnalysisNode(), QStringLiteral("docs")), nullptr);
+            EXPECT_EQ(window->Tree()->currentItem(), AnalysisNode());
+            EXPECT_EQ(RowNames(), (std::vector<std::string>{"other"}));
+            EXPECT_EQ(DumpTotals(*engine), Fresh());
+            EXPECT_TRUE(Exists(tree.Path("data/Trash/files/docs/sub/c.txt")));
+        }
+    }
+}
+
 TEST_F(FileOperationsTest, PropertiesShowWhatTheFileSystemSays) {
     ASSERT_EQ(chmod(tree.Path("root/docs/a.txt").c_str(), 0640), 0);
     std::string shown;
