@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QTableView>
 #include <QTreeView>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include "support/TreeDump.h"
 #include "ui/dialogs/TfrmProperties.h"
 #include "ui/main/TFolderContentsModel.h"
+#include "ui/viewer/TViewerModel.h"
 #include "ui/viewer/TfrmView.h"
 
 namespace kf::test {
@@ -375,6 +377,43 @@ TEST_F(FileOperationsTest, TreeDeleteActsOnlyOnWhatReallyWentToTheTrash) {
             EXPECT_TRUE(Exists(tree.Path("data/Trash/files/docs/sub/c.txt")));
         }
     }
+}
+
+TEST_F(FileOperationsTest, TrashFromTheViewerKeepsALockedFileAndTheWindowFollows) {
+    TLockedFile locked(tree.Path("root/docs/b.bin"));
+    if (!locked.Locked())
+        GTEST_SKIP() << "no immutable files here (chattr needs root on a file system that has them)";
+    ui::TfrmView &viewer = window->Viewer();
+    viewer.modalRunner = [](ui::TfrmView &v) { v.show(); };
+    viewer.messageSink = [this](const QString &text) { messages << text; };
+    window->Actions().actAllFiles->trigger(); // every file below "docs"
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(viewer.RowCount(), 6);
+    TFoldInfo *a = Record("docs/a.txt");
+    TFoldInfo *b = Record("docs/b.bin");
+    TFoldInfo *docs = Record("docs");
+    ReadTotals(*docs);
+    const double before = docs->cSize;
+    QItemSelectionModel *selection = viewer.List()->selectionModel();
+    for (int r = 0; r < viewer.Model()->rowCount(); ++r)
+        if (viewer.Model()->RecordAt(r) == a || viewer.Model()->RecordAt(r) == b)
+            selection->select(viewer.Model()->index(r, 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    viewer.Actions().actDelBin->trigger();
+    ASSERT_TRUE(WaitIdle());
+    QElapsedTimer t;
+    t.start();
+    while (viewer.IsBusy() && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The viewer drops the file that went, keeps the locked one; the window's totals shrink by
+    // the file that went only.
+    EXPECT_EQ(viewer.RowCount(), 5);
+    for (int r = 0; r < viewer.Model()->rowCount(); ++r)
+        EXPECT_NE(viewer.Model()->RecordAt(r), a);
+    EXPECT_EQ(docs->cSize, before - 1000);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"b.bin", "keep.txt", "sub", "\xff\xfe.dat"}));
+    EXPECT_EQ(DumpTotals(*engine), Fresh());
+    viewer.close();
 }
 
 TEST_F(FileOperationsTest, PropertiesShowWhatTheFileSystemSays) {
