@@ -1,8 +1,10 @@
 // The main window's file operations on a temporary tree: the disk changes as asked, nothing
 // else is touched, and the analysis afterwards equals a fresh scan of the disk.
 
+#include <QCheckBox>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
 #include <sys/stat.h>
@@ -12,6 +14,7 @@
 #include "engine/TKestrafold.h"
 #include "platform/Trash.h"
 #include "support/TreeDump.h"
+#include "ui/dialogs/TfrmClash.h"
 #include "ui/dialogs/TfrmProperties.h"
 #include "ui/main/TFolderContentsModel.h"
 #include "ui/viewer/TViewerModel.h"
@@ -463,6 +466,31 @@ TEST_F(FileOperationsTest, EmptyTrashSaysWhatItFreesAndNoKeepsIt) {
     EXPECT_TRUE(Exists(tree.Path("data/Trash/files/a.txt")));
     // Every command of the file operations is offered; only the zip waits for its part.
     EXPECT_EQ(window->Actions().notYet, QList<QAction *>{window->Actions().actAddZip});
+}
+
+TEST(ClashQuestion, SkipIsTheDefaultAndAnItemNeverReplacesItself) {
+    const struct {
+        bool sameItem;
+        TClashChoice click;
+        bool forAll;
+    } cases[] = {{false, TClashChoice::Replace, false},
+                 {false, TClashChoice::KeepBoth, true},
+                 {true, TClashChoice::Skip, true},
+                 {true, TClashChoice::Cancel, false}};
+    for (const auto &c : cases) {
+        TClash clash;
+        clash.sSource = "/a/x.txt";
+        clash.sTarget = "/b/x.txt";
+        clash.bSameItem = c.sameItem;
+        clash.sKeepBothName = "x (2).txt";
+        ui::TfrmClash dialog(nullptr, clash);
+        EXPECT_TRUE(dialog.Button(TClashChoice::Skip)->isDefault());
+        EXPECT_EQ(dialog.Button(TClashChoice::Replace)->isEnabled(), !c.sameItem);
+        dialog.ForAll()->setChecked(c.forAll);
+        dialog.Button(c.click)->click();
+        EXPECT_EQ(dialog.Answer().eChoice, c.click);
+        EXPECT_EQ(dialog.Answer().bForAll, c.forAll);
+    }
 }
 
 } // namespace kf::test
