@@ -349,8 +349,19 @@ void TfrmMain::ApplyFileOp(TFileOp op, TKestrafold *engine, const std::vector<TF
                     removedFolders.push_back(out);
             }
         TFoldInfo *oldParent = rec->PFoldInfo;
-        if (engine->MoveRecord(rec, parent, name) && rec->isFolder())
-            movedFolders.emplace_back(rec, oldParent);
+        if (engine->MoveRecord(rec, parent, name)) {
+            if (rec->isFolder())
+                movedFolders.emplace_back(rec, oldParent);
+            continue;
+        }
+        // A record the analysis cannot carry along leaves, and what is there now is read.
+        for (TFoldInfo *out : engine->RemoveRecords({rec})) {
+            outcome.removed.push_back(out);
+            if (out->isFolder())
+                removedFolders.push_back(out);
+        }
+        if (TFoldInfo *added = engine->AddEntry(parent, name); added && added->isFolder())
+            tvwFolders->AddChildNode(tvwFolders->BuiltNodeOf(engine, parent), added);
     }
     // The other analyses that hold what left or appeared.
     for (const auto &report : mReports) {
