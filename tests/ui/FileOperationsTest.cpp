@@ -281,6 +281,39 @@ TEST_F(FileOperationsTest, CancelAtAClashLeavesEverythingAsItWas) {
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.txt", "b.bin", "keep.txt", "sub", "\xff\xfe.dat"}));
 }
 
+TEST_F(FileOperationsTest, ACopyFailingMidwayLeavesNoPartialItemAndTheAnalysisFollows) {
+    // Files with data: the failure seam counts data writes.
+    for (const char *name : {"one.bin", "two.bin", "three.bin"})
+        ASSERT_EQ(Shell("head -c 3000000 /dev/urandom > '" + tree.Path(std::string("root/docs/") + name) +
+                        "' && echo ok"),
+                  "ok\n");
+    window->RescanReport();
+    ASSERT_TRUE(WaitIdle());
+    engine = window->CurrentAnalysis();
+    Open(QStringLiteral("docs"));
+    destination = tree.Path("root/other");
+    window->iTransferFailWriteAt = 2;
+    Select({"one.bin", "two.bin", "three.bin"});
+    window->Actions().actCopy->trigger();
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("could not be handled")))
+        << messages.front().toStdString();
+    // What arrived is whole, nothing half-copied or hidden stays behind, the originals are whole.
+    const std::string listed = Shell("cd '" + tree.Path("root/other") + "' && ls -A | sort");
+    for (const char *name : {"one.bin", "two.bin", "three.bin"}) {
+        const std::string copy = tree.Path(std::string("root/other/") + name);
+        if (Exists(copy)) {
+            EXPECT_EQ(Shell("cmp '" + copy + "' '" + tree.Path(std::string("root/docs/") + name) +
+                            "' && echo same"),
+                      "same\n");
+        }
+    }
+    EXPECT_EQ(listed.find(".kf"), std::string::npos) << listed;
+    EXPECT_LT(listed.size(), std::string("a.txt\none.bin\nthree.bin\ntwo.bin\n").size()) << listed;
+    EXPECT_EQ(DumpTotals(*engine), Fresh());
+}
+
 TEST_F(FileOperationsTest, NewFolderIsValidatedAndJoinsTheAnalysis) {
     const struct {
         const char *name;

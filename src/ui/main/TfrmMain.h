@@ -144,6 +144,8 @@ public:
     std::function<TClashAnswer(const TClash &)> clashAsker;
     std::function<QString()> folderNameAsker;
     std::function<void(const std::string &path)> propertiesShower;
+    // For tests: the Nth data write of a move or copy fails (0: none does).
+    uint64_t iTransferFailWriteAt = 0;
 
     // "Program Options": the Options dialog opened on `page` (a TfrmOptions::TPage); after
     // Save the window follows the new settings at once and they are written to disk.

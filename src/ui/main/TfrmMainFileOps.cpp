@@ -194,8 +194,9 @@ void TfrmMain::RunFileOp(TFileOp op, TKestrafold *engine, std::vector<TFoldInfo 
                 Qt::BlockingQueuedConnection);
             return answer;
         };
-        work.work = [job, destination, move, ask] {
+        work.work = [job, destination, move, ask, failAt = iTransferFailWriteAt] {
             TTransferOptions options;
+            options.iFailWriteAt = failAt;
             options.eMode = move ? TTransferMode::Move : TTransferMode::Copy;
             options.Ask = ask;
             options.pProgress = &job->progress;
