@@ -325,6 +325,8 @@ void TKestrafold::DeAnalyze()
     FoldList.shrink_to_fit();
     ExtList.clear();
     // Every record, in the tree or taken out of it, lives in an arena.
+    mGraveyard.clear();
+    mGraveyardSet.clear();
     mArenas.clear();
     mArenas.push_back(std::make_unique<TRecordArena>());
     mRootState = TReadState::Complete;

@@ -12,6 +12,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include <QString>
@@ -135,6 +137,37 @@ public:
     // folder above it are computed again when next shown.
     void TreeChanged(TFoldInfo *folder);
 
+    // Taking records out of the tree, and moving them within it, after the disk changed
+    // (TTreeRemoval.cpp). Only the folders above a record are visited, never the whole tree.
+    //
+    // Removes a file's figures from `folder` and from every folder above it.
+    void UpdateFileCount(const TFoldInfo *file, TFoldInfo *folder);
+    // Removes the figures of everything below `folder` (files, folders, unreadable folders)
+    // and of the folder itself from every folder above it.
+    void UpdateFoldFileCount(const TFoldInfo *folder);
+    // Empties the slot of `list` that holds `record` (the caller packs the list); false when
+    // the list does not hold it.
+    static bool UpdateFoldList(TFoldInfo::List &list, const TFoldInfo *record);
+    // Takes records whose items left the disk out of the analysis: the folders above them
+    // and ExtList lose their figures, their lists are packed, and the records go to the
+    // graveyard, where they stay valid until DeAnalyze. Records no longer in the tree (taken
+    // out before, or below another one of `records`) are passed over. Returns the records
+    // taken out, in the order given.
+    std::vector<TFoldInfo *> RemoveRecords(const std::vector<TFoldInfo *> &records);
+    // Moves a record of the tree into the folder record `parent` (none: the analysed folder),
+    // under `name` when that differs from its own: the folders on both sides follow. False,
+    // changing nothing, when the record is not in the tree or `parent` is the record or lies
+    // below it.
+    bool MoveRecord(TFoldInfo *record, TFoldInfo *parent, std::string_view name);
+    // Whether the record is part of the tree (not taken out, nor below a record taken out).
+    [[nodiscard]] bool IsAttached(const TFoldInfo *record) const;
+    // The folder record of the folder path `path` (absolute, with or without a final "/");
+    // `found` is false when the path lies outside the analysed folder or names no folder
+    // record. The analysed folder itself gives none with `found` set.
+    [[nodiscard]] TFoldInfo *FolderOfPath(const std::string &path, bool &found) const;
+    // Records taken out of the tree; freed with the analysis.
+    [[nodiscard]] const std::vector<TFoldInfo *> &Graveyard() const { return mGraveyard; }
+
     // Whether the folder path (ending with "/") is excluded by ExPaths (whole entries).
     [[nodiscard]] bool IsExcludedPath(const std::string &folderPath) const;
     // Whether a file name matches one of sExFileFilt.
@@ -241,6 +274,8 @@ private:
     // Before an update: the analysis' own cluster size and icon setting stay.
     void PrepareUpdate();
     std::vector<std::unique_ptr<TRecordArena>> mArenas;
+    std::vector<TFoldInfo *> mGraveyard; // taken out of the tree, not freed
+    std::unordered_set<const TFoldInfo *> mGraveyardSet; // the same, for look-ups
     std::vector<std::string> mExPaths; // whole entries of ExPaths, sorted (TakeSettings)
     QString mSIcons;                   // SIcons (TakeSettings)
     int32_t mFolderIcon = 0;

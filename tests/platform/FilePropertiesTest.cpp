@@ -32,6 +32,11 @@ TEST(FileProperties, AgreeWithStatAndFindmnt) {
     ASSERT_EQ(chmod(t.Path("odd \xff name.txt").c_str(), 02754), 0);
     t.Times("odd \xff name.txt", 1500000000, 1600000000);
     t.Symlink("link", "odd \xff name.txt");
+    // Read the file, the link and the folder once, so that the access times the reads below
+    // may move (relatime) have moved already, and stat(1) and we see the same ones.
+    (void)RunProgram({"cat", t.Path("odd \xff name.txt")});
+    (void)RunProgram({"readlink", t.Path("link")});
+    (void)RunProgram({"ls", "-a", t.Root()});
 
     struct Case {
         std::string path;

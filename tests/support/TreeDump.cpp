@@ -1,9 +1,13 @@
 #include "support/TreeDump.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <sstream>
+#include <vector>
+
+#include "engine/TFolderInfo.h"
 
 namespace kf::test {
 
@@ -77,6 +81,42 @@ std::string CheckInvariants(const TKestrafold &engine)
     if (rowFiles != files)
         problems << "extension rows count " << rowFiles << " files, the tree has " << files << '\n';
     return problems.str();
+}
+
+std::string DumpTotals(TKestrafold &engine)
+{
+    std::vector<std::string> lines;
+    std::function<void(TFoldInfo::List &)> walk = [&](TFoldInfo::List &list) {
+        for (TFoldInfo *r : list) {
+            ReadTotals(*r);
+            std::ostringstream line;
+            line.precision(17);
+            line << engine.FullName(r) << '|' << (r->isFolder() ? 'D' : 'F') << '|' << r->cSize << '|'
+                 << r->cASize() << '|' << r->cFiles() << '|' << r->cFolders() << '|' << r->cUnreadable() << '|'
+                 << r->sType().toStdString() << '|' << (r->isFolder() ? 0.0 : r->LMDate);
+            lines.push_back(line.str());
+            if (r->isFolder())
+                walk(*r->SubList());
+        }
+    };
+    walk(engine.FoldList);
+    const TFolderInfo all = ReadSize(engine.FoldList);
+    std::ostringstream top;
+    top.precision(17);
+    top << "top|" << all.cFiles << '|' << all.cFolders << '|' << all.cFoldSize << '|' << all.cASize;
+    lines.push_back(top.str());
+    for (const auto &row : engine.ExtList) {
+        std::ostringstream line;
+        line.precision(17);
+        line << "ext|" << ExtKey(row->Ext) << '|' << row->Files << '|' << row->Size << '|' << row->ASize << '|'
+             << row->sType().toStdString();
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto &l : lines)
+        out += l + "\n";
+    return out;
 }
 
 } // namespace kf::test

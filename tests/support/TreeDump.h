@@ -13,6 +13,12 @@ namespace kf::test {
 // type. Then one line per extension row.
 std::string DumpTree(const TKestrafold &engine);
 
+// Every record with its totals (computed where they are not yet), the analysis' own totals
+// and the extension rows, one line each, sorted: two analyses of the same disk give the same
+// text whatever the order of their lists. Folder dates are left out (changing a folder's
+// entries changes them).
+std::string DumpTotals(TKestrafold &engine);
+
 // Empty when the tree keeps its invariants, otherwise what is wrong: every record's parent is
 // the folder of its list, folders have the folder type, a folder's cFiles is the number of
 // file records in its SubList, allocated sizes are whole clusters not below the size, and

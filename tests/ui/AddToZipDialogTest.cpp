@@ -20,6 +20,7 @@
 #include "engine/TKestrafold.h"
 #include "support/FileBytes.h"
 #include "support/RunProgram.h"
+#include "support/TreeDump.h"
 #include "ui/UiFixture.h"
 #include "ui/dialogs/TfrmAddZip.h"
 #include "ui/main/TFolderContentsModel.h"
@@ -244,4 +245,35 @@ TEST_F(AddToZipDialogTest, CancelAndAnEmptySelectionWriteNothing) {
         EXPECT_EQ(RunProgram({"ls", "-A", mOut.Root()}).out, "kept.zip\n");
         EXPECT_TRUE(Exists(tree.Path("big.txt")));
     }
+}
+
+// Without a stand-in, what the archive took to the trash leaves the analysis as a deletion
+// does: the analysis then equals a fresh scan of the disk, and the row is gone.
+TEST_F(AddToZipDialogTest, WhatWentToTheTrashLeavesTheAnalysis) {
+    WriteBytes(tree.Path("docs/a.txt"), "aaa");
+    WriteBytes(tree.Path("gone.txt"), "compressed, then trashed");
+    WriteBytes(tree.Path("other.txt"), "not chosen");
+    ScanThroughStart(tree.Root());
+    ASSERT_EQ(window->ListModel()->rowCount(), 3);
+    SelectRows({"gone.txt"});
+    const std::string archive = mOut.Path("out.zip");
+    window->addZipRunner = [&](TfrmAddZip &dialog) {
+        dialog.saveChooser = [&] { return QFile::decodeName(QByteArray::fromStdString(archive)); };
+        dialog.messageSink = [](const QString &) {};
+        dialog.questionSink = [](const QString &) { return true; };
+        dialog.DeleteAfter()->setChecked(true);
+        bool finished = false;
+        QObject::connect(&dialog, &TfrmAddZip::RunFinished, &dialog, [&] { finished = true; });
+        dialog.CompressButton()->click();
+        EXPECT_TRUE(WaitFor(finished));
+    };
+    window->Actions().actAddZip->trigger();
+
+    EXPECT_FALSE(Exists(tree.Path("gone.txt")));
+    auto *engine = const_cast<TKestrafold *>(window->ListModel()->Engine());
+    ASSERT_NE(engine, nullptr);
+    TKestrafold fresh;
+    fresh.Analyze(tree.Root());
+    EXPECT_EQ(kf::test::DumpTotals(*engine), kf::test::DumpTotals(fresh));
+    EXPECT_EQ(window->ListModel()->rowCount(), 2);
 }

@@ -251,22 +251,55 @@ void TFolderTree::AddFolderNodes(QTreeWidgetItem *item) {
         if (child && child->isFolder())
             ReadTotals(*child);
     const double parentTotal = ListTotalSize(*list); // the same for every folder of the level
-    for (TFoldInfo *child : *list) {
-        if (!child || !child->isFolder())
-            continue;
-        auto *node = new TTreeNode(QStringList{NodeText(child, filter, parentTotal)});
-        node->setData(0, KindRole, static_cast<int>(NodeKind::Folder));
-        node->setData(0, PointerRole, QVariant::fromValue(static_cast<void *>(child)));
-        node->setData(0, SequenceRole, ++mSequence);
-        node->setIcon(0, FolderIcon(child, false));
-        if (child->ReadState() != TReadState::Complete) {
-            node->setForeground(0, NotReadBrush());
-            node->setToolTip(0, ReadStateText(child->ReadState(), child->iReadError()));
-        }
-        AddPlaceholder(node);
-        children.push_back(node);
-    }
+    for (TFoldInfo *child : *list)
+        if (child && child->isFolder())
+            children.push_back(MakeFolderNode(child, filter, parentTotal));
     item->addChildren(children);
+}
+
+QTreeWidgetItem *TFolderTree::MakeFolderNode(TFoldInfo *child, int filter, double parentTotal) {
+    auto *node = new TTreeNode(QStringList{NodeText(child, filter, parentTotal)});
+    node->setData(0, KindRole, static_cast<int>(NodeKind::Folder));
+    node->setData(0, PointerRole, QVariant::fromValue(static_cast<void *>(child)));
+    node->setData(0, SequenceRole, ++mSequence);
+    node->setIcon(0, FolderIcon(child, false));
+    if (child->ReadState() != TReadState::Complete) {
+        node->setForeground(0, NotReadBrush());
+        node->setToolTip(0, ReadStateText(child->ReadState(), child->iReadError()));
+    }
+    AddPlaceholder(node);
+    return node;
+}
+
+QTreeWidgetItem *TFolderTree::BuiltNodeOf(const TKestrafold *engine, const TFoldInfo *folder) const {
+    for (QTreeWidgetItemIterator it(const_cast<TFolderTree *>(this)); *it; ++it) {
+        const NodeKind kind = KindOf(*it);
+        if (kind == NodeKind::Root || kind == NodeKind::Placeholder || AnalysisOf(*it) != engine)
+            continue;
+        if (folder ? RecordOf(*it) == folder : kind == NodeKind::Analysis)
+            return *it;
+    }
+    return nullptr;
+}
+
+bool TFolderTree::DeleteChildNode(QTreeWidgetItem *parent, const TFoldInfo *record) {
+    QTreeWidgetItem *child = ChildOfRecord(parent, record);
+    if (!child)
+        return false;
+    delete child;
+    return true;
+}
+
+void TFolderTree::AddChildNode(QTreeWidgetItem *parent, TFoldInfo *record) {
+    if (!parent || !record || !record->isFolder() || ChildOfRecord(parent, record))
+        return;
+    // Every node starts with the placeholder: while it is there, the children are not built.
+    if (parent->childCount() > 0 && KindOf(parent->child(0)) == NodeKind::Placeholder)
+        return;
+    ReadTotals(*record);
+    const TKestrafold *engine = AnalysisOf(parent);
+    parent->addChild(
+        MakeFolderNode(record, Options().iTreeFilter, engine ? ParentTotal(*engine, record) : 0));
 }
 
 void TFolderTree::UpdateTreeView() {

@@ -53,6 +53,16 @@ public:
     // The child of `parent` showing `record`, or none (children not built count as none).
     [[nodiscard]] static QTreeWidgetItem *ChildOfRecord(QTreeWidgetItem *parent, const TFoldInfo *record);
 
+    // The node showing the folder record `folder` of `engine` (none: the analysis node) among
+    // the nodes built so far; none when it is not built.
+    [[nodiscard]] QTreeWidgetItem *BuiltNodeOf(const TKestrafold *engine, const TFoldInfo *folder) const;
+    // Deletes the first child node of `parent` that shows `record` (nodes are matched by their
+    // record, never by a name); false when there is none.
+    static bool DeleteChildNode(QTreeWidgetItem *parent, const TFoldInfo *record);
+    // Gives `parent` a node for the folder record `record` that joined its list, when the
+    // parent's children are built already (otherwise they are built with it when it opens).
+    void AddChildNode(QTreeWidgetItem *parent, TFoldInfo *record);
+
     // Builds the children of a node whose only child is the placeholder; re-sorts the tree.
     void BuildChildren(QTreeWidgetItem *item);
     // Rewrites every folder node's prefix from its record, then re-sorts.
@@ -74,6 +84,7 @@ private:
     void OnExpanded(QTreeWidgetItem *item);
     void OnCollapsed(QTreeWidgetItem *item);
     void AddFolderNodes(QTreeWidgetItem *item);
+    QTreeWidgetItem *MakeFolderNode(TFoldInfo *child, int filter, double parentTotal);
     quint64 mSequence = 0;
     bool mExpansionAllowed = true;
 };

@@ -44,6 +44,8 @@ bool TLongWork::Start(TJob job) {
             mProgressWindow->SetStopCaption(mJob.sStopCaption);
         mProgressWindow->StopButton()->setEnabled(static_cast<bool>(mJob.stop));
         connect(mProgressWindow, &TfrmProg::StopRequested, this, &TLongWork::Stop);
+        if (mJob.modal)
+            mProgressWindow->setWindowModality(Qt::ApplicationModal);
         mProgressWindow->show();
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);

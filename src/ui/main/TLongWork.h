@@ -45,6 +45,9 @@ public:
         // The progress window's caption and its button's; empty keeps the search's.
         QString sTitle;
         QString sStopCaption;
+        // The progress window is application-modal: work asked for from a modal window (the
+        // file viewer) keeps its Stop button reachable.
+        bool modal = false;
         // Runs on the worker thread. It must not touch widgets, and must poll what `stop` sets.
         std::function<void()> work;
         // Called on the UI thread when the work starts and then every 100 ms while it runs.

@@ -125,9 +125,11 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     make(a.actFilePrev, QStringLiteral("File Preview"), key("F6"));
     make(a.actAddZip, QStringLiteral("Add to &zip..."), {},
          QStringLiteral("Add selected file(s) to a zip file"), QStringLiteral("Zip"));
-    make(a.actDelBin, QStringLiteral("&Delete to Recycle Bin"), key("Del"),
-         QStringLiteral("Delete selected file(s)"), QStringLiteral("Delete"))
+    make(a.actDelBin, QStringLiteral("&Delete to Trash"), key("Del"),
+         QStringLiteral("Delete selected file(s) to the Trash"), QStringLiteral("Delete"))
         ->setIcon(Glyph("edit-delete", "D", 0xc8463c));
+    make(a.actDelPerm, QStringLiteral("Delete &Permanently..."), key("Shift+Del"),
+         QStringLiteral("Delete selected file(s) for good, without the Trash"));
     make(a.actCopy, QStringLiteral("Cop&y To Another Path..."), key("Ctrl+Shift+C"),
          QStringLiteral("Copy selected file(s)"), QStringLiteral("Copy"));
     make(a.actMove, QStringLiteral("Move &To Another Path..."), key("Ctrl+Shift+M"),
@@ -171,8 +173,8 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
     make(a.actSameDate, QStringLiteral("Sa&me Name && Date"));
     make(a.actAddRep, QStringLiteral("View Cu&stom types reports"));
 
-    make(a.actReBin, QStringLiteral("&Clean Recycle Bin"), {}, QStringLiteral("Empty Recycle Bin"),
-         QStringLiteral("Empty Recycle Bin"))
+    make(a.actReBin, QStringLiteral("&Empty Trash"), {}, QStringLiteral("Empty Trash"),
+         QStringLiteral("Empty Trash"))
         ->setIcon(Glyph("user-trash", "T", 0x7a7a7a));
     make(a.actAddRem, QStringLiteral("&Add / Remove programs"));
     make(a.actMapDrive, QStringLiteral("&Map network drive"), {}, QStringLiteral("Map network drive"));
@@ -212,8 +214,8 @@ void CreateMainActions(TMainActions &a, QWidget *owner) {
         none->setEnabled(false);
     }
 
-    // Work that comes with the persistence, statistics, viewer and file-operation parts.
-    a.notYet = {a.actOpenWith, a.actDelBin, a.actCopy, a.actMove, a.actProp, a.actNewFolder, a.actReBin};
+    // Every command has its code; an action that waits for it would be listed here.
+    a.notYet = {};
     for (QAction *later : a.notYet) {
         const QString base =
             later->toolTip().isEmpty() ? later->text().remove(QLatin1Char('&')) : later->toolTip();

@@ -16,7 +16,7 @@ struct TMainActions {
     QAction *actFTPFileSize, *actFTPAlSize, *actFTPWSize, *actFTPFCount, *actFTPPer, *actFTPNoPref;
     QAction *actSortFile, *actSortSize, *actNoSort;
     QAction *actOpen, *actOpenWith, *actOpenExp, *actCmdPrompt, *actFilePrev, *actAddZip, *actDelBin,
-        *actCopy, *actMove, *actRename, *actProp, *actNewFolder, *actViewAllFiles, *actCopyPaths;
+        *actDelPerm, *actCopy, *actMove, *actRename, *actProp, *actNewFolder, *actViewAllFiles, *actCopyPaths;
     QAction *actLoad, *actSaveAna, *actRemTree, *actExportToFile;
     QAction *actAllFiles, *actFilesWE, *actBigFiles, *actOldFiles, *actCompFiles, *actJunkFiles,
         *actZeroFiles, *actTempFiles, *actIntTempFiles, *actImgFiles, *actAudFiles, *actVidFiles;

@@ -1,4 +1,5 @@
 #include "ui/main/TfrmMain.h"
+#include "ui/viewer/TfrmView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -62,6 +63,15 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent) {
     BuildMenus();
     BuildContextMenus();
     ConnectActions();
+    addToZip = [this](const TViewerOperations::TRequest &request,
+                      std::function<void(const TFileOpOutcome &)> done) {
+        if (!request.analysis) {
+            done({});
+            return;
+        }
+        ZipRecords(request.analysis, request.records, true, frmView ? frmView->sMainPath : std::string(),
+                   request.window, done);
+    };
     ConnectSummaries();
     ConnectFileLists();
     ConnectTreemap();
@@ -109,6 +119,8 @@ void TfrmMain::FitToScreen() {
 TfrmMain::~TfrmMain() {
     // The worker lets go of its records before they are freed.
     mWork->Abandon();
+    if (frmView)
+        frmView->SetOperations(nullptr); // they go with this window, before the viewer
     FreeReports();
 }
 
@@ -421,7 +433,8 @@ void TfrmMain::BuildContextMenus() {
     popListView->addActions(
         {act.actOpen, act.actOpenWith, act.actOpenExp, act.actCmdPrompt, act.actNewFolder, act.actFilePrev});
     popListView->addSeparator();
-    popListView->addActions({act.actAddZip, act.actDelBin, act.actCopy, act.actMove, act.actRename});
+    popListView->addActions(
+        {act.actAddZip, act.actDelBin, act.actDelPerm, act.actCopy, act.actMove, act.actRename});
     popListView->addSeparator();
     popListView->addAction(act.actCopyPaths);
     popListView->addSeparator();
@@ -435,6 +448,14 @@ void TfrmMain::BuildContextMenus() {
     popTree->addSeparator();
     popTree->addAction(act.actRescan);
     popTree->addAction(act.actRemTree);
+    popTree->addSeparator();
+    actTreeDelete = popTree->addAction(QStringLiteral("&Delete"));
+    actTreeProp = popTree->addAction(QStringLiteral("&Properties"));
+    connect(actTreeDelete, &QAction::triggered, this, &TfrmMain::DeleteTreeFolder);
+    connect(actTreeProp, &QAction::triggered, this, [this] {
+        if (!edPath.empty())
+            ShowProperties(edPath);
+    });
     connect(actTreeOpenExp, &QAction::triggered, this, [this] {
         if (!edPath.empty() && !OpenWithDesktop(QFile::decodeName(QByteArray::fromStdString(edPath))))
             Message(QStringLiteral("The folder could not be shown in a file manager."));
@@ -449,6 +470,13 @@ void TfrmMain::BuildContextMenus() {
     popAllDriveSumm->addSeparator();
     actDriveOpenExp = popAllDriveSumm->addAction(QStringLiteral("Open in File &Manager"));
     actDriveCmdPrompt = popAllDriveSumm->addAction(QStringLiteral("Open Ter&minal Here"));
+    popAllDriveSumm->addSeparator();
+    actDriveProp = popAllDriveSumm->addAction(QStringLiteral("&Properties"));
+    connect(actDriveProp, &QAction::triggered, this, [this] {
+        const QString root = lvwDrives->SelectedRoot();
+        if (!root.isEmpty())
+            ShowProperties(QFile::encodeName(root).toStdString());
+    });
     connect(actDriveStart, &QAction::triggered, this, &TfrmMain::StartSearchOnDrive);
     connect(actDriveOpenExp, &QAction::triggered, this, [this] {
         const QString root = lvwDrives->SelectedRoot();
@@ -479,6 +507,14 @@ void TfrmMain::ConnectActions() {
     connect(act.actFilePrev, &QAction::triggered, this, &TfrmMain::PreviewSelected);
     connect(act.actOptions, &QAction::triggered, this, [this] { ShowOptions(); });
     connect(act.actRename, &QAction::triggered, this, &TfrmMain::RenameSelected);
+    connect(act.actDelBin, &QAction::triggered, this, [this] { DeleteItem(false); });
+    connect(act.actDelPerm, &QAction::triggered, this, [this] { DeleteItem(true); });
+    connect(act.actMove, &QAction::triggered, this, &TfrmMain::MoveItems);
+    connect(act.actCopy, &QAction::triggered, this, &TfrmMain::CopyItems);
+    connect(act.actReBin, &QAction::triggered, this, &TfrmMain::EmptyTrash);
+    connect(act.actNewFolder, &QAction::triggered, this, &TfrmMain::NewFolder);
+    connect(act.actOpenWith, &QAction::triggered, this, &TfrmMain::OpenWithSelected);
+    connect(act.actProp, &QAction::triggered, this, &TfrmMain::PropertiesSelected);
     connect(act.actSelAll, &QAction::triggered, this, [this] { SelectAllRows(true); });
     connect(act.actClearSel, &QAction::triggered, this, [this] { SelectAllRows(false); });
     connect(act.actFoldTree, &QAction::toggled, this, [this](bool on) { pnlFolderTree->setVisible(on); });

@@ -15,11 +15,15 @@
 #include <vector>
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include "engine/TFoldInfo.h"
 #include "stats/FileLists.h"
 
+#include "platform/FileOpResult.h"
+#include "platform/FileTransfer.h"
 #include "ui/main/TMainActions.h"
+#include "ui/viewer/TViewerOperations.h"
 
 class QLabel;
 class QRadioButton;
@@ -88,6 +92,62 @@ public:
     // when that cannot be done, everything left as it was.
     bool RenameRecord(TFoldInfo *record, const QString &newName);
 
+    // File operations (TfrmMainFileOps.cpp). The disk changes first, off this thread, with
+    // the progress window and Stop; then every loaded analysis follows what really happened
+    // on the disk, the views are refreshed and failures are reported.
+    enum class TFileOp { Trash, DeletePermanently, Move, Copy };
+    struct TFileOpOutcome {
+        std::vector<const TFoldInfo *> removed; // records that left `engine`
+        double cFreed = 0;                      // size on disk of what was deleted
+    };
+    // Carries out `op` on `records` of `engine` (Move and Copy: into the folder `destination`)
+    // without asking first; a name clash is asked about, and items no trash can take are
+    // offered to be deleted permanently. `done` (optional) runs once at the end, on this
+    // thread, also when nothing was done.
+    void RunFileOp(TFileOp op, TKestrafold *engine, std::vector<TFoldInfo *> records, std::string destination,
+                   std::function<void(const TFileOpOutcome &)> done = {});
+    // "Delete to Trash" (Del) and "Delete Permanently" (Shift+Del) of the selected rows; the
+    // tree menu's "&Delete" of the selected folder node.
+    void DeleteItem(bool permanently = false);
+    void DeleteTreeFolder();
+    // "Move To Another Path..." and "Copy To Another Path..." of the selected rows.
+    void MoveItems();
+    void CopyItems();
+    // "Empty Trash": says what it will free, asks, then empties every trash of the user.
+    void EmptyTrash();
+    // "Create new folder..." in the selected folder.
+    void NewFolder();
+    // "Open with..." and "Properties" of the selected row; properties of any item.
+    void OpenWithSelected();
+    void PropertiesSelected();
+    void ShowProperties(const std::string &path);
+    // Renames a record's item on disk without replacing anything, then the analysis; false,
+    // with `error` for the user, when the name is not valid or the rename failed.
+    bool RenameOnDisk(TKestrafold &engine, TFoldInfo *record, const QString &newName, QString &error);
+    // The viewer's commands, carried out by this window.
+    [[nodiscard]] TViewerOperations &ViewerOperations();
+    // Where the hook of "Add to zip" is put by the zip dialog's part (none: not available).
+    std::function<void(const TViewerOperations::TRequest &, std::function<void(const TFileOpOutcome &)>)>
+        addToZip;
+
+    // A "WARNING!" question with Yes and No, No the default; true for Yes.
+    [[nodiscard]] bool AskWarning(const QString &text);
+    // A message box "Message" (or the messageSink).
+    void Message(const QString &text);
+    // A size in the status bar's unit.
+    [[nodiscard]] static QString StatusSizeText(double bytes);
+
+    // Seams of the file operations (by default the dialogs): a "WARNING!" question (true for
+    // Yes), the destination folder (empty cancels), a name clash, the new folder's name
+    // (a null text cancels), and the properties window.
+    std::function<bool(const QString &text)> questionSink;
+    std::function<std::string(bool move)> destinationChooser;
+    std::function<TClashAnswer(const TClash &)> clashAsker;
+    std::function<QString()> folderNameAsker;
+    std::function<void(const std::string &path)> propertiesShower;
+    // For tests: the Nth data write of a move or copy fails (0: none does).
+    uint64_t iTransferFailWriteAt = 0;
+
     // "Program Options": the Options dialog opened on `page` (a TfrmOptions::TPage); after
     // Save the window follows the new settings at once and they are written to disk.
     void ShowOptions(int page = 0);
@@ -146,9 +206,16 @@ public:
     void CopyFolderPathsToClipboard();
 
     // "Add to &zip...": the selected rows of the contents list in the add-to-zip dialog. What it
-    // moves to the trash leaves the analysis through zipTrashed (by default an update of the
-    // analysis against the disk, once the dialog has closed).
+    // moves to the trash leaves the analysis, once the dialog has closed.
     void AddSelectedToZip();
+    // The add-to-zip dialog on `records` of `engine` (from the viewer: its rows); what went to
+    // the trash leaves the analysis as a deletion does, and `done` hears of it.
+    void ZipRecords(TKestrafold *engine, const std::vector<TFoldInfo *> &records, bool fromViewer,
+                    const std::string &currentPath, QWidget *parent,
+                    const std::function<void(const TFileOpOutcome &)> &done);
+    // Takes out of `engine` the records of items that went to the trash outside RunFileOp.
+    void TakeOutTrashed(TKestrafold *engine, const std::vector<std::string> &paths, TFileOpOutcome &outcome);
+    // A test's stand-in for taking the trashed items out of the analysis.
     std::function<void(std::vector<std::string> trashed)> zipTrashed;
     // Runs the add-to-zip dialog (by default modally); a test fills it and presses a button.
     std::function<void(TfrmAddZip &)> addZipRunner;
@@ -233,7 +300,6 @@ private:
     // thread. `stoppable`: the Stop command ends it (through mListStop).
     void RunWithWaitPanel(const QString &text, std::function<void()> work, std::function<void(bool)> done,
                           bool stoppable);
-    void Message(const QString &text);
     // Scans `path` on a worker thread with the progress window; `prepare` sets up the engine
     // first (a custom scan's criteria). The result joins "My Reports".
     void StartScan(const QString &path, const std::function<void(TKestrafold &)> &prepare,
@@ -287,7 +353,8 @@ private:
     QLabel *lblProg = nullptr;
     QMenu *popListView = nullptr, *popTree = nullptr, *popAllDriveSumm = nullptr;
     QAction *actTreeOpenExp = nullptr, *actTreeCmdPrompt = nullptr, *actDriveOpenExp = nullptr,
-            *actDriveCmdPrompt = nullptr, *actDriveStart = nullptr;
+            *actDriveCmdPrompt = nullptr, *actDriveStart = nullptr, *actTreeDelete = nullptr,
+            *actTreeProp = nullptr, *actDriveProp = nullptr;
     QAction *btnStopItem = nullptr;    // the toolbar's Stop button
     QAction *actTreeViewAll = nullptr; // the tree menu's "View all files (including sub folders)"
     bool mAllFoldKeepSort = false;     // the all-folders list is refilled for Empty or Non-Empty Folders
@@ -309,6 +376,14 @@ private:
     bool mTreemapNavigating = false; // the map selects in the tree: it keeps its root
 
     TfrmView *frmView = nullptr; // made by Viewer()
+    std::unique_ptr<TViewerOperations> mViewerOps;
+
+    // The file operations' steps (TfrmMainFileOps.cpp).
+    [[nodiscard]] std::vector<TFoldInfo *> SelectedRecords() const;
+    void ApplyFileOp(TFileOp op, TKestrafold *engine, const std::vector<TFoldInfo *> &records,
+                     const std::vector<TItemResult> &results, TFileOpOutcome &outcome, QStringList &failures,
+                     std::vector<TFoldInfo *> &noTrash);
+    void RefreshAfterFileOp(const std::vector<const TFoldInfo *> &removed);
 };
 
 } // namespace kf::ui

@@ -42,11 +42,6 @@ QString StatusSize(double v) {
     const TOptions &o = Options();
     return SizeText(o.sSBSizeType, QStringLiteral("##########0"), o.registry.sDecimals, v);
 }
-
-// The parent folder's path of a record (where its entry is listed), ending with "/".
-std::string ParentPathOf(const TKestrafold &engine, const TFoldInfo *rec) {
-    return rec->PFoldInfo ? engine.GetPath(rec->PFoldInfo) : engine.sDrive;
-}
 } // namespace
 
 void TfrmMain::ReadFolders() {
@@ -206,36 +201,11 @@ bool TfrmMain::RenameRecord(TFoldInfo *rec, const QString &newName) {
     if (!engine || IsBusy() || Options().iEditStatus != 1)
         return false;
     Options().iEditStatus = 0;
-    const std::string name = newName.toStdString();
-    if (!IsValidEntryName(name)) {
-        Message(QStringLiteral("\"%1\" cannot be the name of a file or folder.").arg(newName));
+    QString error;
+    if (!RenameOnDisk(*engine, rec, newName, error)) {
+        Message(error);
         return false;
     }
-    const std::string folder = ParentPathOf(*engine, rec);
-    const std::string from = folder + std::string(rec->sName());
-    const std::string to = folder + name;
-    struct stat st {};
-    if (lstat(from.c_str(), &st) != 0) {
-        Message(rec->isFolder() ? QStringLiteral("This folder does not exist on the disk, cannot rename !")
-                                : QStringLiteral("This file does not exist on the disk, cannot rename !"));
-        return false;
-    }
-    if (const int err = RenameNoReplace(from, to); err != 0) {
-        Message(
-            err == EEXIST
-                ? QStringLiteral("Cannot rename \"%1\" to \"%2\": an item of that name already exists.")
-                      .arg(DisplayName(rec->sName()), newName)
-                : QStringLiteral("Cannot rename \"%1\" to \"%2\": %3.")
-                      .arg(DisplayName(rec->sName()), newName, QString::fromLocal8Bit(std::strerror(err))));
-        return false;
-    }
-
-    // The disk has the new name: now the analysis follows, and the map's names with it.
-    mTreemap->Hold();
-    engine->RenameRecord(rec, name);
-    if (QTreeWidgetItem *node = TFolderTree::ChildOfRecord(tvwFolders->currentItem(), rec))
-        node->setText(0, NodeText(rec, Options().iTreeFilter, ParentTotal(*engine, rec)));
-    mTreemap->Redraw();
     return true;
 }
 
@@ -252,10 +222,12 @@ void TfrmMain::OnListContextMenu(const QPoint &pos) {
     act.actOpenExp->setEnabled(folder);
     act.actCmdPrompt->setEnabled(folder);
     act.actFilePrev->setEnabled(!folder);
+    act.actOpenWith->setEnabled(!folder);
     popListView->exec(lvwFolders->viewport()->mapToGlobal(pos));
     act.actOpenExp->setEnabled(true);
     act.actCmdPrompt->setEnabled(true);
     act.actFilePrev->setEnabled(true);
+    act.actOpenWith->setEnabled(true);
 }
 
 namespace {

@@ -20,8 +20,10 @@
 namespace kf::ui {
 
 TfrmView &TfrmMain::Viewer() {
-    if (!frmView)
+    if (!frmView) {
         frmView = new TfrmView(this);
+        frmView->SetOperations(&ViewerOperations());
+    }
     return *frmView;
 }
 

@@ -55,8 +55,8 @@ void TfrmMain::SetBusy(bool busy) {
             mEnabledBeforeBusy[a] = a->isEnabled();
             a->setEnabled(false);
         }
-        for (QAction *a :
-             {actTreeOpenExp, actTreeCmdPrompt, actDriveStart, actDriveOpenExp, actDriveCmdPrompt}) {
+        for (QAction *a : {actTreeOpenExp, actTreeCmdPrompt, actDriveStart, actDriveOpenExp,
+                           actDriveCmdPrompt, actTreeDelete, actTreeProp, actDriveProp}) {
             mEnabledBeforeBusy[a] = a->isEnabled();
             a->setEnabled(false);
         }
@@ -285,6 +285,8 @@ void TfrmMain::OnTreeContextMenu(const QPoint &pos) {
     actTreeCmdPrompt->setEnabled(kind != NodeKind::Root);
     act.actRemTree->setEnabled(kind == NodeKind::Analysis);
     actTreeViewAll->setEnabled(kind == NodeKind::Analysis);
+    actTreeDelete->setEnabled(kind == NodeKind::Folder);
+    actTreeProp->setEnabled(kind == NodeKind::Folder || kind == NodeKind::Analysis);
     popTree->exec(tvwFolders->viewport()->mapToGlobal(pos));
     act.actRemTree->setEnabled(true);
 }

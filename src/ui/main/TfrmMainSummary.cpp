@@ -95,6 +95,13 @@ void TfrmMain::ConnectSummaries() {
     popAllFold->addSeparator();
     connect(popAllFold->addAction(QStringLiteral("Copy &selected path(s) to Clipboard")), &QAction::triggered,
             this, &TfrmMain::CopyFolderPathsToClipboard);
+    popAllFold->addSeparator();
+    connect(popAllFold->addAction(QStringLiteral("P&roperties")), &QAction::triggered, this, [this] {
+        const int row = SelectedSummaryRow(pageAllFolders);
+        const auto &rows = mSummaryRows[pageAllFolders];
+        if (row >= 0 && rows && !IsBusy())
+            ShowProperties(rows->FolderPath(static_cast<size_t>(row)));
+    });
 }
 
 int TfrmMain::SelectedSummaryRow(int page) const {

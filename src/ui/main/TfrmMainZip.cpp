@@ -15,7 +15,7 @@ namespace kf::ui {
 void TfrmMain::AddSelectedToZip() {
     if (IsBusy() || NeedAnalysis())
         return;
-    const TKestrafold *engine = mFolderModel->Engine();
+    TKestrafold *engine = const_cast<TKestrafold *>(mFolderModel->Engine());
     if (!engine)
         return;
     std::vector<int> rows;
@@ -26,15 +26,24 @@ void TfrmMain::AddSelectedToZip() {
     for (const int row : rows)
         if (TFoldInfo *rec = mFolderModel->RecordAt(row))
             records.push_back(rec);
+    ZipRecords(engine, records, false, edPath, this, {});
+}
+
+void TfrmMain::ZipRecords(TKestrafold *engine, const std::vector<TFoldInfo *> &records, bool fromViewer,
+                          const std::string &currentPath, QWidget *parent,
+                          const std::function<void(const TFileOpOutcome &)> &done) {
+    TFileOpOutcome outcome;
     RunAddToZip(
-        this, *engine, records, TZipSource::Main, edPath,
-        [this](std::vector<std::string> trashed) {
+        parent, *engine, records, fromViewer ? TZipSource::View : TZipSource::Main, currentPath,
+        [this, engine, &outcome](std::vector<std::string> trashed) {
             if (zipTrashed)
                 zipTrashed(std::move(trashed));
             else
-                RescanReport(); // the trashed items leave the analysis as a fresh look at the disk shows
+                TakeOutTrashed(engine, trashed, outcome);
         },
         addZipRunner);
+    if (done)
+        done(outcome);
 }
 
 } // namespace kf::ui
