@@ -25,6 +25,7 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
         return kExitUsage;
     TKestrafold engine;
     engine.iThreads = options.threads;
+    options.Apply(engine);
     const auto start = std::chrono::steady_clock::now();
     if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -116,6 +117,7 @@ private:
     uint32_t FileType(std::string_view ext, std::string_view type);
     double Day(std::string_view text);
     double Size(std::string_view text);
+    void LinkId(TFoldInfo *rec);
     void Filters();
     void ReadState(TFoldInfo *folder);
     // The limits, each refusing with a message that names the cause.
@@ -274,6 +276,27 @@ double TLoader::Day(std::string_view text)
     return day;
 }
 
+void TLoader::LinkId(TFoldInfo *rec)
+{
+    // A file with more than one link names its device and inode; older files say nothing,
+    // and their files count at every path, as they did.
+    bool hasDev = false, hasIno = false;
+    const std::string_view dev = r.Attribute("Dev", &hasDev);
+    const std::string_view ino = r.Attribute("Ino", &hasIno);
+    if (!hasDev && !hasIno)
+        return;
+    TLinkId id;
+    const auto whole = [](std::string_view text, uint64_t &value) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    };
+    if (!whole(dev, id.dev) || !whole(ino, id.ino)) {
+        ++badValues;
+        return;
+    }
+    e.SetLinkId(rec, &id);
+}
+
 double TLoader::Size(std::string_view text)
 {
     double value = 0;
@@ -378,6 +401,7 @@ bool TLoader::Start()
                                       type == "File Folder" ? FileType(ext, TypeNameOfExt(ext).toStdString())
                                                             : FileType(ext, type),
                                       f.parent);
+            LinkId(rec);
             ++mFiles;
         }
         Scratch().push_back(rec);

@@ -403,8 +403,8 @@ void TfrmView::UpdateStatusBar() {
     const size_t count = ShownCount();
     const auto &list = Displayed();
     for (size_t i = 0; i < count; ++i) {
-        size += list[i]->cSize;
-        onDisk += list[i]->cASize();
+        size += CountedSize(*list[i]);
+        onDisk += CountedASize(*list[i]);
     }
     sbrPanels[0]->setText(QStringLiteral("Files: ") + QString::number(count));
     sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(size));
