@@ -12,7 +12,8 @@ const std::vector<Command> &Commands()
          "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--count-links] [-x|--one-file-system]"
          " [--save FILE.mxf]",
          CmdScan},
-        {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N] [--count-links]", CmdLoad},
+        {"load", "load FILE.mxf|NCDU.json [--unit B|KB|MB|GB|GEN] [--top N] [--count-links]", CmdLoad},
+        {"export", "export PATH|FILE.mxf|NCDU.json --format ncdu -o FILE.json", CmdExport},
         {"list", "list PATH|FILE.mxf --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]",
          CmdList},
         {"summary",

@@ -15,6 +15,7 @@
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
+#include "engine/TNcduFile.h"
 #include "platform/TReplaceFile.h"
 
 namespace kf::cli {
@@ -206,7 +207,8 @@ bool SummaryOptions::Check(std::ostream &err)
 bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err)
 {
     std::string message;
-    const TLoadResult result = engine.LoadFromFile(file, message);
+    const TLoadResult result = LooksLikeNcduExport(file) ? LoadNcduExport(engine, file, message)
+                                                         : engine.LoadFromFile(file, message);
     if (result != TLoadResult::Loaded) {
         err << "kestrafold: " << (message.empty() ? "loading \"" + file + "\" was stopped" : message) << "\n";
         return false;

@@ -77,7 +77,7 @@ private:
 [[nodiscard]] std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
                                              std::ostream &err);
 
-// Reads the saved analysis `file` into `engine`. False, after a message naming the file
+// Reads the saved analysis `file` (or an ncdu export) into `engine`. False, after a message naming the file
 // and the cause, when it could not be read; a note about values read as 0 is printed too.
 [[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);
 
