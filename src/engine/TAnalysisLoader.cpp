@@ -118,6 +118,13 @@ private:
     double Day(std::string_view text);
     double Size(std::string_view text);
     void LinkId(TFoldInfo *rec);
+
+public:
+    // The files with more than one link, for the analysis' table once the load is done (one
+    // sort, not one per file).
+    TLinkList links;
+
+private:
     void Filters();
     void ReadState(TFoldInfo *folder);
     // The limits, each refusing with a message that names the cause.
@@ -294,7 +301,7 @@ void TLoader::LinkId(TFoldInfo *rec)
         ++badValues;
         return;
     }
-    e.SetLinkId(rec, &id);
+    links.push_back({rec, id});
 }
 
 double TLoader::Size(std::string_view text)
@@ -490,6 +497,9 @@ bool TLoader::End()
             e.sDrive = drive;
             e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
+            // What the file system holds now says nothing of the tree as it was saved.
+            e.bMountRoot = false;
+            e.cFsUsed = 0;
             mBuilder.emplace(e);
             if (const auto state = ReadStateOfWord(mDriveState)) {
                 int error = 0;
@@ -817,6 +827,7 @@ TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::
         }
         badValues = loader.badValues;
         badNames = loader.badNames;
+        e.MergeLinks(loader.links);
     }
     z.Close(); // the reading is done: its buffers go before the extension rows are built
     if (e.Terminated.load()) {

@@ -115,11 +115,19 @@ void TFolderWalker::Run()
     for (auto &t : pool)
         t.join();
     NoteMounts(workers);
+    // The hard links of every thread in one list, which the analysis sorts once.
+    TLinkList links;
     for (auto &w : workers) {
         w->builder.Finish(); // on this thread, which may ask the database
-        mEngine.MergeLinks(w->builder.Links());
+        TLinkList &more = w->builder.Links();
+        if (links.empty())
+            links = std::move(more);
+        else
+            links.insert(links.end(), more.begin(), more.end());
+        more = {};
         mEngine.AdoptArena(std::move(w->arena));
     }
+    mEngine.MergeLinks(links);
 }
 
 void TFolderWalker::WorkerLoop(Worker &worker)

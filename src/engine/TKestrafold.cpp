@@ -286,30 +286,57 @@ const TLinkId *TKestrafold::LinkIdOf(const TFoldInfo *rec) const
 {
     if (!rec || !rec->bLinked)
         return nullptr;
-    const auto it = mLinkIds.find(rec);
-    return it == mLinkIds.end() ? nullptr : &it->second;
+    const auto it = std::lower_bound(mLinkIds.begin(), mLinkIds.end(), rec,
+                                     [](const TLinkEntry &e, const TFoldInfo *r) {
+                                         return std::less<const TFoldInfo *>()(e.rec, r);
+                                     });
+    return it != mLinkIds.end() && it->rec == rec ? &it->id : nullptr;
 }
 
 void TKestrafold::SetLinkId(TFoldInfo *rec, const TLinkId *id)
 {
     if (rec->isFolder())
         return;
-    if (id) {
-        mLinkIds[rec] = *id;
-        rec->bLinked = true;
-    } else {
-        if (rec->bLinked)
-            mLinkIds.erase(rec);
-        rec->bLinked = false;
-        rec->bLinkDup = false;
-    }
+    TLinkList one{{rec, id ? *id : TLinkId{}}};
+    MergeLinks(one);
 }
 
 void TKestrafold::MergeLinks(TLinkList &links)
 {
-    for (auto &[rec, id] : links)
-        SetLinkId(rec, id.ino || id.dev ? &id : nullptr);
-    links.clear();
+    if (links.empty())
+        return;
+    const auto byRecord = [](const TLinkEntry &x, const TLinkEntry &y) { return std::less<>()(x.rec, y.rec); };
+    if (mLinkIds.empty()) {
+        // A scan or a load: the list becomes the table, sorted where it stands. A record is
+        // met once in it.
+        mLinkIds = std::move(links);
+        links = {};
+        std::sort(mLinkIds.begin(), mLinkIds.end(), byRecord);
+    } else {
+        // An update or a change: appended, then sorted once; stable, so that the newest word
+        // on a record is the last of its entries.
+        mLinkIds.reserve(mLinkIds.size() + links.size());
+        mLinkIds.insert(mLinkIds.end(), links.begin(), links.end());
+        links = {};
+        std::stable_sort(mLinkIds.begin(), mLinkIds.end(), byRecord);
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < mLinkIds.size(); ++i) {
+        if (i + 1 < mLinkIds.size() && mLinkIds[i + 1].rec == mLinkIds[i].rec)
+            continue;
+        TFoldInfo *rec = mLinkIds[i].rec;
+        const bool linked = !rec->isFolder() && (mLinkIds[i].id.ino || mLinkIds[i].id.dev);
+        if (!rec->isFolder()) {
+            rec->bLinked = linked;
+            if (!linked)
+                rec->bLinkDup = false; // one path now: it counts
+        }
+        if (linked)
+            mLinkIds[out++] = mLinkIds[i];
+    }
+    mLinkIds.resize(out);
+    if (mLinkIds.capacity() > out + out / 4 + 64)
+        mLinkIds.shrink_to_fit();
 }
 
 size_t TKestrafold::CountLinksOnce()
@@ -443,7 +470,7 @@ void TKestrafold::DeAnalyze()
     // Every record, in the tree or taken out of it, lives in an arena.
     mArenas.clear();
     mArenas.push_back(std::make_unique<TRecordArena>());
-    mLinkIds.clear();
+    mLinkIds = {};
     mMounts.clear();
     bMountRoot = false;
     cFsUsed = 0;

@@ -72,8 +72,12 @@ struct TLinkIdHash {
         return std::hash<uint64_t>()(id.ino * 0x9E3779B97F4A7C15ull ^ id.dev);
     }
 };
-// Records met with more than one link, and their file (null: the record has one link now).
-using TLinkList = std::vector<std::pair<TFoldInfo *, TLinkId>>;
+// A record met with more than one link, and its file (null: the record has one link now).
+struct TLinkEntry {
+    TFoldInfo *rec;
+    TLinkId id;
+};
+using TLinkList = std::vector<TLinkEntry>;
 
 // How LoadFromFile ended.
 enum class TLoadResult { Loaded, Stopped, Failed };
@@ -165,6 +169,9 @@ public:
     // setting HardLinksOnce was off), so the marks are the same whatever the thread count;
     // it keeps ExtList's sums right and has the totals of the folders above a changed
     // record computed again. Returns how many records changed.
+    // LinkIdOf: none for a record with one link. SetLinkId gives one record its file (none: it
+    // has one link now); MergeLinks does so for many at once (and empties `links`): the table
+    // is sorted once per call, so callers gather what they meet and merge it at the end.
     [[nodiscard]] const TLinkId *LinkIdOf(const TFoldInfo *rec) const;
     void SetLinkId(TFoldInfo *rec, const TLinkId *id);
     void MergeLinks(TLinkList &links);
@@ -295,7 +302,8 @@ private:
     void MeasureFileSystem();
     size_t CountLinks(bool adjustRows);
     std::vector<std::unique_ptr<TRecordArena>> mArenas;
-    std::unordered_map<const TFoldInfo *, TLinkId> mLinkIds;
+    // Sorted by record: 24 bytes a multi-link path, where a hash map takes twice that and more.
+    TLinkList mLinkIds;
     std::unordered_map<const TFoldInfo *, TMountInfo> mMounts;
     std::vector<std::string> mExPaths; // whole entries of ExPaths, sorted (TakeSettings)
     QString mSIcons;                   // SIcons (TakeSettings)

@@ -280,6 +280,7 @@ public:
     bool Run();
     std::string error;
     uint64_t passedOver = 0; // entries left out by a pattern, or that ncdu could not examine
+    TLinkList links;         // the hard links met, for the analysis' table at the end
 
 private:
     enum class Kind { Top, Dir, Item, Skip };
@@ -445,8 +446,7 @@ bool TNcduLoader::Entry(Frame &dir, const TNcduItem &item)
     TFoldInfo *rec = mBuilder->NamedFile(item.name, type, dir.folder);
     Fill(*rec, item, false);
     if (item.ino && (item.hlnkc || item.nlink > 1)) {
-        const TLinkId id{item.dev.value_or(dir.dev), *item.ino};
-        e.SetLinkId(rec, &id);
+        links.push_back({rec, TLinkId{item.dev.value_or(dir.dev), *item.ino}});
     }
     dir.list->push_back(rec);
     return Counted();
@@ -690,6 +690,7 @@ TLoadResult LoadNcduExport(TKestrafold &engine, const std::string &path, std::st
         message = "cannot load \"" + path + "\" as an ncdu export: " + loader.error;
         return TLoadResult::Failed;
     }
+    engine.MergeLinks(loader.links);
     engine.RebuildExtList();
     if (loader.passedOver)
         message = std::to_string(loader.passedOver) + " entr" + (loader.passedOver == 1 ? "y" : "ies") +

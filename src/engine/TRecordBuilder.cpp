@@ -142,9 +142,9 @@ TFoldInfo *TRecordBuilder::File(const TDirEntry &entry, TFoldInfo *parent)
 void TRecordBuilder::NoteLinks(TFoldInfo *rec, const TDirEntry &entry)
 {
     if (entry.nLinks > 1)
-        mLinks.emplace_back(rec, TLinkId{static_cast<uint64_t>(entry.dev), static_cast<uint64_t>(entry.ino)});
+        mLinks.push_back({rec, TLinkId{static_cast<uint64_t>(entry.dev), static_cast<uint64_t>(entry.ino)}});
     else
-        mLinks.emplace_back(rec, TLinkId{});
+        mLinks.push_back({rec, TLinkId{}});
 }
 
 void TRecordBuilder::Refresh(TFoldInfo &rec, const TDirEntry &entry)

@@ -336,4 +336,10 @@ TEST_F(SizesTest, AMountRootShowsWhatTheFileSystemUses) {
     EXPECT_NE(r.out.find("Not in the analysis:"), std::string::npos) << r.out;
     const CliRun sub = RunCli({"scan", t.Root(), "--unit", "B"});
     EXPECT_EQ(sub.out.find("File system used:"), std::string::npos) << "not a mount root: " << sub.out;
+    // A saved analysis is no measure of what the file system holds now.
+    TempTree store;
+    ASSERT_EQ(RunCli({"scan", t.Path("mnt"), "--save", store.Path("m.mxf")}).code, 0);
+    const CliRun loaded = RunCli({"load", store.Path("m.mxf"), "--unit", "B"});
+    ASSERT_EQ(loaded.code, 0) << loaded.err;
+    EXPECT_EQ(loaded.out.find("File system used:"), std::string::npos) << loaded.out;
 }
