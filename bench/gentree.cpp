@@ -1,6 +1,6 @@
 // kf_gentree: writes a deterministic synthetic folder tree to measure scanners on.
 //
-//   kf_gentree [--seed S] [--names synthetic|real] FILES DIR
+//   kf_gentree [--seed S] [--names synthetic|real] [--links] FILES DIR
 //
 // The same FILES, seed and names always give the same tree. Folders hold a skewed number of
 // files (most a handful, a few hundreds), split their remaining budget over a few subfolders,
@@ -10,8 +10,11 @@
 // messages and extensionless cache objects, which give tens of thousands of distinct
 // extensions (every dotfile is one). File sizes run from 0 bytes to 64 MB, but the files
 // are sparse (ftruncate), so the tree costs inodes and directory blocks, not data blocks.
-// Everything is created relative to folder descriptors: no paths are re-walked, no shell runs.
-// The last line on stdout is "files F folders D bytes B".
+// With "--links", 5 % of the files get 2 to 20 paths (hard links, in their folder and one in
+// the next folder made), and 10 % take real blocks (their first 64 KB allocated), as a tree of
+// packages and backups does; every path counts as one of the FILES, "bytes" counts each file
+// once. Everything is created relative to folder descriptors: no paths are re-walked, no shell
+// runs. The last line on stdout is "files F folders D bytes B".
 
 #include <algorithm>
 #include <cerrno>
@@ -65,8 +68,8 @@ constexpr Extension kExtensions[] = {
 
 class Generator {
 public:
-    Generator(uint64_t seed, bool realNames) : mRandom(seed), mRealNames(realNames)
-    {
+    Generator(uint64_t seed, bool realNames, bool links)
+        : mRandom(seed), mRealNames(realNames), mLinks(links) {
         for (const auto &e : kExtensions)
             mWeights += e.weight;
     }
@@ -80,9 +83,22 @@ public:
         if (depth >= kMaxDepth || budget < 8)
             here = budget;
         here = std::min(here, budget);
-        for (uint64_t i = 0; i < here; ++i)
-            if (!File(dirFd))
+        if (mPendingFd >= 0 && here > 0) {
+            // The path of a file of the folder made before, in this one.
+            const std::string name = Name(true);
+            if (linkat(mPendingFd, mPendingName.c_str(), dirFd, name.c_str(), 0) == 0) {
+                ++mFiles;
+                --here;
+            }
+            close(mPendingFd);
+            mPendingFd = -1;
+        }
+        for (uint64_t i = 0; i < here;) {
+            const uint64_t made = File(dirFd, here - i);
+            if (!made)
                 return false;
+            i += made;
+        }
         uint64_t rest = budget - here;
 
         // Subfolders: a few, weighted randomly; some stay empty.
@@ -115,9 +131,12 @@ public:
                 return false;
         }
         // Whatever a repeated name left over stays here.
-        for (; rest > 0; --rest)
-            if (!File(dirFd))
+        while (rest > 0) {
+            const uint64_t made = File(dirFd, rest);
+            if (!made)
                 return false;
+            rest -= std::min(made, rest);
+        }
         return true;
     }
 
@@ -187,8 +206,9 @@ private:
         return true;
     }
 
-    bool File(int dirFd)
-    {
+    // Makes a file and, with --links, maybe more paths of it (never more than `room`); the
+    // number of paths made (one for a name that kept repeating), 0 on an error.
+    uint64_t File(int dirFd, uint64_t room) {
         for (int attempt = 0; attempt < 8; ++attempt) {
             const std::string name = Name(true);
             const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -203,14 +223,38 @@ private:
                 size = static_cast<uint64_t>(std::exp2(mRandom.Unit() * 26.0));
             if (size && ftruncate(fd, static_cast<off_t>(size)) != 0) {
                 close(fd);
-                return Fail("ftruncate", name);
+                return Fail("ftruncate", name) ? 1 : 0;
+            }
+            if (mLinks && size && mRandom.Below(10) == 0 &&
+                fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                          static_cast<off_t>(std::min<uint64_t>(size, 64 << 10))) != 0) {
+                close(fd);
+                return Fail("fallocate", name) ? 1 : 0;
             }
             close(fd);
             ++mFiles;
             mBytes += size;
-            return true;
+            uint64_t made = 1;
+            if (mLinks && room > 1 && mRandom.Below(20) == 0) {
+                const uint64_t paths = std::min<uint64_t>(2 + mRandom.Below(19), room);
+                for (uint64_t k = 1; k < paths; ++k) {
+                    const std::string other = Name(true);
+                    if (linkat(dirFd, name.c_str(), dirFd, other.c_str(), 0) != 0) {
+                        if (errno == EEXIST)
+                            continue;
+                        return Fail("link", other) ? 1 : 0;
+                    }
+                    ++mFiles;
+                    ++made;
+                }
+                if (mPendingFd < 0 && mRandom.Below(2) == 0) {
+                    mPendingFd = dup(dirFd);
+                    mPendingName = name;
+                }
+            }
+            return made;
         }
-        return true; // eight repeats in a row: leave this one out
+        return 1; // eight repeats in a row: leave this one out
     }
 
     bool Fail(const char *what, const std::string &name)
@@ -221,12 +265,15 @@ private:
 
     Random mRandom;
     bool mRealNames;
+    bool mLinks;
+    int mPendingFd = -1; // a folder holding a file that gets a path in the next folder made
+    std::string mPendingName;
     uint64_t mWeights = 0;
 };
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kf_gentree [--seed S] [--names synthetic|real] FILES DIR\n"
+    std::fprintf(stderr, "usage: kf_gentree [--seed S] [--names synthetic|real] [--links] FILES DIR\n"
                          "  writes about FILES sparse files in a new or empty folder DIR\n");
     return 2;
 }
@@ -237,6 +284,7 @@ int main(int argc, char **argv)
 {
     uint64_t seed = 1;
     bool realNames = false;
+    bool links = false;
     std::vector<const char *> args;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc)
@@ -245,6 +293,8 @@ int main(int argc, char **argv)
             realNames = (++i, true);
         else if (std::strcmp(argv[i], "--names") == 0 && i + 1 < argc && std::strcmp(argv[i + 1], "synthetic") == 0)
             realNames = (++i, false);
+        else if (std::strcmp(argv[i], "--links") == 0)
+            links = true;
         else if (argv[i][0] == '-')
             return Usage();
         else
@@ -277,7 +327,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kf_gentree: cannot open %s: %s\n", dir, std::strerror(errno));
         return 1;
     }
-    Generator gen(seed, realNames);
+    Generator gen(seed, realNames, links);
     const bool ok = gen.Folder(root, files, 0);
     close(root);
     std::printf("files %" PRIu64 " folders %" PRIu64 " bytes %" PRIu64 "\n", gen.mFiles, gen.mFolders, gen.mBytes);

@@ -17,14 +17,8 @@ int OpenAnalysis(const std::string &path, const std::optional<std::string> &fold
     if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         // A saved analysis.
         out.engine = std::make_unique<TKestrafold>();
-        std::string message;
-        if (out.engine->LoadFromFile(path, message) != TLoadResult::Loaded) {
-            err << "kestrafold: " << (message.empty() ? "loading \"" + path + "\" was stopped" : message)
-                << "\n";
+        if (!LoadAnalysis(*out.engine, path, err))
             return kExitFailed;
-        }
-        if (!message.empty())
-            err << "kestrafold: " << message << "\n";
         return PickFolderScope(folder, out, err);
     }
     std::string message;

@@ -8,8 +8,12 @@ namespace kf::cli {
 const std::vector<Command> &Commands()
 {
     static const std::vector<Command> commands = {
-        {"scan", "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--save FILE.mxf]", CmdScan},
-        {"load", "load FILE.mxf [--unit B|KB|MB|GB|GEN] [--top N]", CmdLoad},
+        {"scan",
+         "scan PATH [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--count-links] [-x|--one-file-system]"
+         " [--save FILE.mxf]",
+         CmdScan},
+        {"load", "load FILE.mxf|NCDU.json [--unit B|KB|MB|GB|GEN] [--top N] [--count-links]", CmdLoad},
+        {"export", "export PATH|FILE.mxf|NCDU.json --format ncdu -o FILE.json", CmdExport},
         {"list", "list PATH|FILE.mxf --filter KEY|--type NAME [--folder SUBFOLDER] [--now YYYY-MM-DDTHH:MM]",
          CmdList},
         {"summary",
@@ -28,7 +32,10 @@ const std::vector<Command> &Commands()
          " [--date LM|LA|LC YYYY-MM-DD YYYY-MM-DD] [--attr R,H,S,A,C,O,T] [--unit U] [--threads N] [--top N]"
          " [--save FILE.mxf]",
          CmdCustomScan},
-        {"update", "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N]", CmdUpdate},
+        {"update",
+         "update FILE.mxf [--unit B|KB|MB|GB|GEN] [--threads N] [--top N] [--count-links] "
+         "[-x|--one-file-system]",
+         CmdUpdate},
         {"treemap", "treemap PATH|FILE.mxf -o FILE.png [--size WxH] [--folder SUBFOLDER]", CmdTreemap},
     };
     return commands;

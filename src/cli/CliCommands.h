@@ -36,6 +36,7 @@ int CmdSummary(const Args &args, std::ostream &out, std::ostream &err);
 int CmdReport(const Args &args, std::ostream &out, std::ostream &err);
 int CmdCustomScan(const Args &args, std::ostream &out, std::ostream &err);
 int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err);
+int CmdExport(const Args &args, std::ostream &out, std::ostream &err);
 // Drawn by the window program (see WindowChoice.h): here only the message that it is missing.
 int CmdTreemap(const Args &args, std::ostream &out, std::ostream &err);
 

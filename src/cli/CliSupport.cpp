@@ -15,6 +15,7 @@
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
+#include "engine/TNcduFile.h"
 #include "platform/TReplaceFile.h"
 
 namespace kf::cli {
@@ -54,6 +55,18 @@ bool ArgReader::Flag(const std::string &name)
 {
     for (size_t i = 0; i < mArgs.size(); ++i) {
         if (!mUsed[i] && mArgs[i] == "--" + name) {
+            mUsed[i] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ArgReader::ShortFlag(char letter)
+{
+    const std::string flag{'-', letter};
+    for (size_t i = 0; i < mArgs.size(); ++i) {
+        if (!mUsed[i] && mArgs[i] == flag) {
             mUsed[i] = true;
             return true;
         }
@@ -159,6 +172,16 @@ SummaryOptions::SummaryOptions(ArgReader &reader, bool withThreads)
       mThreads(withThreads ? reader.Option("threads").value_or("0") : "0"),
       mTop(reader.Option("top").value_or("10"))
 {
+    countLinks = reader.Flag("count-links");
+    oneFileSystem = reader.Flag("one-file-system") || reader.ShortFlag('x');
+}
+
+void SummaryOptions::Apply(TKestrafold &engine) const
+{
+    if (countLinks)
+        engine.bHardLinksOnce = false;
+    if (oneFileSystem)
+        engine.bOneFileSystem = true;
 }
 
 bool SummaryOptions::Check(std::ostream &err)
@@ -184,7 +207,9 @@ bool SummaryOptions::Check(std::ostream &err)
 bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err)
 {
     std::string message;
-    if (engine.LoadFromFile(file, message) != TLoadResult::Loaded) {
+    const TLoadResult result = LooksLikeNcduExport(file) ? LoadNcduExport(engine, file, message)
+                                                         : engine.LoadFromFile(file, message);
+    if (result != TLoadResult::Loaded) {
         err << "kestrafold: " << (message.empty() ? "loading \"" + file + "\" was stopped" : message) << "\n";
         return false;
     }
@@ -278,6 +303,26 @@ void PrintSummary(const TKestrafold &engine, const QString &unit, std::chrono::d
         out << "Not read (stopped): " << counts.stopped << " folder(s); the analysis is partial\n";
     if (counts.notEntered)
         out << "Not entered:        " << counts.notEntered << " folder(s) on virtual file systems\n";
+    if (counts.otherFs)
+        out << "Other file systems: " << counts.otherFs << " mount point(s) listed, not entered\n";
+    if (totals.cLinkDups)
+        out << "Hard links:         " << totals.cLinkDups << " path(s) of files counted at another path ("
+            << size(totals.cLinkASize) << " on disk not counted again)\n";
+    // Beside the file system's own figure, what the analysis leaves out, so that the two can
+    // be reconciled.
+    if (engine.bMountRoot && engine.cFsUsed > 0) {
+        out << "File system used:   " << size(engine.cFsUsed) << " (" << engine.sFsType
+            << ", mounted at the analysed folder)\n"
+            << "Not in the analysis: " << size(engine.cFsUsed - totals.cASize)
+            << ": folders' own blocks and the file system's own data";
+        if (engine.MountCount() > counts.otherFs + counts.notEntered)
+            out << "; the analysis also holds what other file systems mounted below it hold";
+        if (counts.unreadable)
+            out << "; " << counts.unreadable << " unreadable folder(s)";
+        if (counts.stopped)
+            out << "; folders the stop left unread";
+        out << "\n";
+    }
     out << "Elapsed:            " << std::fixed << std::setprecision(3) << elapsed.count() << " s\n";
     std::vector<const TExtInfo *> rows;
     for (const auto &r : engine.ExtList)

@@ -26,6 +26,8 @@ public:
     // The value of `--name`, or none; an option without its value is an error.
     std::optional<std::string> Option(const std::string &name);
     bool Flag(const std::string &name);
+    // A one-letter flag such as "-x", taken as it stands.
+    bool ShortFlag(char letter);
     // After every known option was taken: anything left is an error.
     [[nodiscard]] bool Finish(std::ostream &err);
     std::string error;
@@ -57,6 +59,12 @@ public:
     QString unit;
     unsigned threads = 0; // 0: one per core
     int top = 10;
+    // --count-links: every path of a hard-linked file counts (HardLinksOnce off);
+    // -x / --one-file-system: mount points of other file systems are not entered.
+    bool countLinks = false;
+    bool oneFileSystem = false;
+    // Gives the engine the choices above over what it took from the settings.
+    void Apply(TKestrafold &engine) const;
 
 private:
     bool mWithThreads;
@@ -69,8 +77,8 @@ private:
 [[nodiscard]] std::string CheckedScanTargets(const std::string &path, const std::optional<std::string> &save,
                                              std::ostream &err);
 
-// Reads the saved analysis `file` into `engine`. False, after a message naming the file and
-// the cause, when it could not be read; a note about values read as 0 is printed too.
+// Reads the saved analysis `file` (or an ncdu export) into `engine`. False, after a message naming the file
+// and the cause, when it could not be read; a note about values read as 0 is printed too.
 [[nodiscard]] bool LoadAnalysis(TKestrafold &engine, const std::string &file, std::ostream &err);
 
 // Whether --save FILE can be written at all (a file name, of a new file or a regular one that

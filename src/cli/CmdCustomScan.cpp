@@ -193,6 +193,7 @@ int CmdCustomScan(const Args &argsIn, std::ostream &out, std::ostream &err)
                "searches without C, O and T\n";
     AddCustPath(CustPaths(), QString::fromStdString(folder));
     engine.iThreads = options.threads;
+    options.Apply(engine);
     const auto start = std::chrono::steady_clock::now();
     {
         TStopOnInterrupt stop(engine.Terminated);

@@ -19,6 +19,7 @@ int CmdLoad(const Args &args, std::ostream &out, std::ostream &err)
     if (!options.Check(err))
         return kExitUsage;
     TKestrafold engine;
+    options.Apply(engine);
     const auto start = std::chrono::steady_clock::now();
     if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;

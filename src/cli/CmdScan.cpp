@@ -32,6 +32,7 @@ int CmdScan(const Args &args, std::ostream &out, std::ostream &err)
         return kExitFailed;
     }
     run.Engine()->iThreads = options.threads;
+    options.Apply(*run.Engine());
     {
         TStopOnInterrupt stop(run.Engine()->Terminated);
         run.Run();

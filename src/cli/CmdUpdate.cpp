@@ -7,6 +7,7 @@
 #include "cli/TDeferredSignals.h"
 #include "common/TOptions.h"
 #include "engine/TKestrafold.h"
+#include "engine/TNcduFile.h"
 
 namespace kf::cli {
 
@@ -23,8 +24,14 @@ int CmdUpdate(const Args &args, std::ostream &out, std::ostream &err)
     }
     if (!options.Check(err))
         return kExitUsage;
+    // The update is written back to the file: only our own saved analysis may be replaced.
+    if (LooksLikeNcduExport(*path)) {
+        err << "kestrafold: \"" << *path << "\" is an ncdu export; scan the folder again instead\n";
+        return kExitFailed;
+    }
     TKestrafold engine;
     engine.iThreads = options.threads;
+    options.Apply(engine);
     const auto start = std::chrono::steady_clock::now();
     if (!LoadAnalysis(engine, *path, err))
         return kExitFailed;

@@ -206,6 +206,13 @@ void TAnalysisWriter::WriteRecord(std::string &out, const TFoldInfo &r) {
             w.Int(r.iReadError());
         }
     }
+    // A file with more than one link names its file, so that a load counts it once again.
+    if (const TLinkId *link = mEngine.LinkIdOf(&r)) {
+        w.Lit("\" Dev=\"");
+        w.Put(std::to_string(link->dev));
+        w.Lit("\" Ino=\"");
+        w.Put(std::to_string(link->ino));
+    }
     w.Put(r.isFolder() ? std::string_view("\"><Attr>") : std::string_view("\"/><Attr>"));
     w.Int(r.iAttr);
     w.Lit("</Attr><LAD Low=\"");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -116,6 +117,14 @@ private:
     uint32_t FileType(std::string_view ext, std::string_view type);
     double Day(std::string_view text);
     double Size(std::string_view text);
+    void LinkId(TFoldInfo *rec);
+
+public:
+    // The files with more than one link, for the analysis' table once the load is done (one
+    // sort, not one per file).
+    TLinkList links;
+
+private:
     void Filters();
     void ReadState(TFoldInfo *folder);
     // The limits, each refusing with a message that names the cause.
@@ -274,6 +283,27 @@ double TLoader::Day(std::string_view text)
     return day;
 }
 
+void TLoader::LinkId(TFoldInfo *rec)
+{
+    // A file with more than one link names its device and inode; older files say nothing,
+    // and their files count at every path, as they did.
+    bool hasDev = false, hasIno = false;
+    const std::string_view dev = r.Attribute("Dev", &hasDev);
+    const std::string_view ino = r.Attribute("Ino", &hasIno);
+    if (!hasDev && !hasIno)
+        return;
+    TLinkId id;
+    const auto whole = [](std::string_view text, uint64_t &value) {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+    };
+    if (!whole(dev, id.dev) || !whole(ino, id.ino)) {
+        ++badValues;
+        return;
+    }
+    links.push_back({rec, id});
+}
+
 double TLoader::Size(std::string_view text)
 {
     double value = 0;
@@ -378,6 +408,7 @@ bool TLoader::Start()
                                       type == "File Folder" ? FileType(ext, TypeNameOfExt(ext).toStdString())
                                                             : FileType(ext, type),
                                       f.parent);
+            LinkId(rec);
             ++mFiles;
         }
         Scratch().push_back(rec);
@@ -466,6 +497,9 @@ bool TLoader::End()
             e.sDrive = drive;
             e.Progress().SetCurrentPath(drive);
             e.PrepareScan();
+            // What the file system holds now says nothing of the tree as it was saved.
+            e.bMountRoot = false;
+            e.cFsUsed = 0;
             mBuilder.emplace(e);
             if (const auto state = ReadStateOfWord(mDriveState)) {
                 int error = 0;
@@ -793,6 +827,7 @@ TLoadResult LoadAnalysisWith(TKestrafold &engine, const std::string &path, std::
         }
         badValues = loader.badValues;
         badNames = loader.badNames;
+        e.MergeLinks(loader.links);
     }
     z.Close(); // the reading is done: its buffers go before the extension rows are built
     if (e.Terminated.load()) {

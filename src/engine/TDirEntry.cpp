@@ -22,7 +22,8 @@ void TakeEntryState(TFoldInfo &rec, const TDirEntry &entry, uint32_t clusterSize
 {
     if (!rec.isFolder()) {
         rec.cSize = static_cast<double>(entry.cSize);
-        rec.SetcASize(AllocatedSize(entry.cSize, clusterSize));
+        rec.SetcASize(entry.bHasAlloc ? static_cast<double>(entry.cAlloc)
+                                      : AllocatedSize(entry.cSize, clusterSize));
     }
     rec.iAttr = static_cast<uint16_t>(entry.iAttr);
     rec.LADate = entry.LADate;
@@ -34,7 +35,7 @@ bool StatEntry(int dirFd, const char *name, TDirEntry &entry)
 {
     struct statx sx {};
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_SIZE | STATX_ATIME | STATX_MTIME |
-                          STATX_BTIME;
+                          STATX_BTIME | STATX_BLOCKS | STATX_INO | STATX_NLINK;
     if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC, mask, &sx) != 0)
         return false;
     entry.sName = name;
@@ -59,6 +60,10 @@ bool StatEntry(int dirFd, const char *name, TDirEntry &entry)
                                        entry.LMDate);
     entry.iUid = sx.stx_uid;
     entry.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    entry.bHasAlloc = (sx.stx_mask & STATX_BLOCKS) != 0;
+    entry.cAlloc = entry.bHasAlloc ? sx.stx_blocks * 512 : 0; // st_blocks counts 512-byte units everywhere
+    entry.ino = sx.stx_ino;
+    entry.nLinks = (sx.stx_mask & STATX_NLINK) ? sx.stx_nlink : 1;
     return true;
 }
 

@@ -27,12 +27,20 @@ struct TDirEntry {
     double CreaDate = 0;
     uint32_t iUid = 0;
     dev_t dev = 0;
+    // What the file system allocated (st_blocks x 512), when it said; else the cluster rule.
+    uint64_t cAlloc = 0;
+    bool bHasAlloc = false;
+    ino_t ino = 0;
+    uint32_t nLinks = 1;
 };
 
 class TFoldInfo;
 
 // What the disk says of an entry, given to its record: attributes and dates, and for a file its
-// size and size on disk. Name, type, owner and place in the tree are the caller's to set.
+// size and size on disk: the space the file system allocated to it (a sparse, compressed or
+// inline file takes less than its size rounded up to clusters), or, where the file system does
+// not say, the size rounded up to whole clusters of `clusterSize`. Name, type, owner and place in the tree
+// are the caller's to set.
 void TakeEntryState(TFoldInfo &rec, const TDirEntry &entry, uint32_t clusterSize);
 
 // Reads the entry `name` of the open folder `dirFd` (not following links). False when it

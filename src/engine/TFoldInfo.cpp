@@ -17,7 +17,7 @@ namespace kf {
 
 static_assert(sizeof(TFoldInfo) == 48, "a file record's header is 48 bytes; keep it so");
 static_assert(sizeof(TFolderRec) == 96, "the folder's read state and count sit in the room before its list");
-static_assert(TTypeTable::kMaxEntries <= (1u << 23), "mTypeIndex has 23 bits");
+static_assert(TTypeTable::kMaxEntries <= (1u << 22), "mTypeIndex has 22 bits");
 
 namespace {
 

@@ -125,8 +125,8 @@ private:
     static constexpr uint8_t kUidAside = 255;
 
     // One word for the type index and every flag. The type table never holds more than
-    // TTypeTable::kMaxEntries (2^22) entries, so 23 bits keep any index it hands out.
-    uint32_t mTypeIndex : 23 = 0;
+    // TTypeTable::kMaxEntries (2^22) entries, so 22 bits keep any index it hands out.
+    uint32_t mTypeIndex : 22 = 0;
     Kind mKind : 1;
     bool mOwnerLooked : 1 = false;
     bool mNameOutOfLine : 1 = false; // after a rename that did not fit: a pointer is stored in place
@@ -136,6 +136,12 @@ public:
     // cSize, cASize, cFiles and cFolders of a folder hold its subtree's totals (they are the
     // scanned values while it is clear); a change below the folder clears it again.
     bool bRead : 1 = false;
+    // A file with more than one hard link: the analysis keeps its device and inode aside
+    // (TKestrafold::LinkIdOf).
+    bool bLinked : 1 = false;
+    // A hard link whose file is counted at another of its paths (the first in depth-first list
+    // order): it stays listed but adds nothing to totals.
+    bool bLinkDup : 1 = false;
     // Attribute bits: read-only 1, hidden 2, system 4, directory 16, archive 32,
     // temporary 256, compressed 2048, offline 4096; all of them fit in 16 bits.
     uint16_t iAttr = 0;
@@ -230,6 +236,15 @@ inline void TFoldInfo::SetReadState(TReadState state, int error)
         folder->mReadState = state;
         folder->mReadError = error > 0 && error < 256 ? static_cast<uint8_t>(error) : 0;
     }
+}
+
+// What a file record adds to the totals of its folders, summaries and rows: its size and size
+// on disk, or nothing for a hard link counted at another path.
+[[nodiscard]] inline double CountedSize(const TFoldInfo &rec) {
+    return rec.bLinkDup ? 0.0 : rec.cSize;
+}
+[[nodiscard]] inline double CountedASize(const TFoldInfo &rec) {
+    return rec.bLinkDup ? 0.0 : rec.cASize();
 }
 
 // Forgets the sizes and uids kept aside for records in [begin, end) of each range, when the

@@ -1,5 +1,7 @@
 #include "engine/TFolderInfo.h"
 
+#include <algorithm>
+
 namespace kf {
 
 TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
@@ -31,13 +33,21 @@ TFolderInfo ReadSize(const TFoldInfo::List &list, const std::atomic<bool> *stop)
             case TReadState::NotEntered:
                 ++info.cNotEntered;
                 break;
+            case TReadState::OtherFs:
+                ++info.cOtherFs;
+                break;
             }
             stack.emplace_back(rec->SubList(), 0);
         } else {
             ++info.cFiles;
-            info.cFoldSize += rec->cSize;
-            info.cASize += rec->cASize();
-            info.cWSize += rec->cASize() - rec->cSize;
+            if (rec->bLinkDup) {
+                ++info.cLinkDups;
+                info.cLinkASize += rec->cASize();
+            }
+            info.cFoldSize += CountedSize(*rec);
+            info.cASize += CountedASize(*rec);
+            // A sparse or compressed file takes less than its size: it wastes nothing.
+            info.cWSize += std::max(0.0, CountedASize(*rec) - CountedSize(*rec));
         }
     }
     return info;
@@ -65,7 +75,7 @@ double ListTotalSize(const TFoldInfo::List &list)
         if (!rec)
             continue;
         if (!rec->isFolder())
-            total += rec->cSize;
+            total += CountedSize(*rec);
         else if (rec->bRead)
             total += rec->cSize;
         else

@@ -13,10 +13,13 @@ struct TFolderInfo {
     uint32_t cFolders = 0;    // folder records in the list and below
     uint32_t cFiles = 0;      // file records in the list and below
     double cASize = 0;        // sum of their cASize
-    double cWSize = 0;        // wasted: sum of cASize - cSize over those files
+    double cWSize = 0;        // wasted: sum of cASize - cSize over those files that take more than their size
     uint32_t cUnreadable = 0; // folder records in the list and below that could not be read
     uint32_t cStopped = 0;    // ... that a stop left unread, or read in part
     uint32_t cNotEntered = 0; // ... on virtual file systems, not entered
+    uint32_t cOtherFs = 0;    // ... mount points of other file systems, not entered
+    uint32_t cLinkDups = 0;   // file records that are hard links counted at another path
+    double cLinkASize = 0;    // the size on disk those records would add if counted at every path
 };
 
 // Walks `list` depth first. Folder records count only through their children. Empty slots

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -77,6 +78,7 @@ struct TFolderWalker::Worker {
     std::vector<Item> items;          // the folder being updated
     std::vector<Task> children;
     std::vector<Task> dropped;
+    std::vector<TFoldInfo *> mounts; // folders on another file system than their parent's
 };
 
 TFolderWalker::TFolderWalker(TKestrafold &engine, FileFilter includeFile)
@@ -96,7 +98,7 @@ void TFolderWalker::AddRoot(const std::string &path, TFoldInfo::List *list, TFol
     struct stat st {};
     if (stat(path.c_str(), &st) == 0)
         mVirtualDevs.erase(st.st_dev);
-    mTasks.Add(Task{nullptr, path, path, list, parent, mode, true});
+    mTasks.Add(Task{nullptr, path, path, list, parent, mode, true, st.st_dev});
 }
 
 void TFolderWalker::Run()
@@ -112,10 +114,20 @@ void TFolderWalker::Run()
     WorkerLoop(*workers[0]);
     for (auto &t : pool)
         t.join();
+    NoteMounts(workers);
+    // The hard links of every thread in one list, which the analysis sorts once.
+    TLinkList links;
     for (auto &w : workers) {
         w->builder.Finish(); // on this thread, which may ask the database
+        TLinkList &more = w->builder.Links();
+        if (links.empty())
+            links = std::move(more);
+        else
+            links.insert(links.end(), more.begin(), more.end());
+        more = {};
         mEngine.AdoptArena(std::move(w->arena));
     }
+    mEngine.MergeLinks(links);
 }
 
 void TFolderWalker::WorkerLoop(Worker &worker)
@@ -137,6 +149,49 @@ void TFolderWalker::WorkerLoop(Worker &worker)
     for (const Task &d : worker.dropped)
         MarkRead(d, TReadState::Stopped, 0);
     worker.dropped.clear();
+}
+
+bool TFolderWalker::Enters(Worker &worker, const Task &task, TFoldInfo *rec, dev_t dev)
+{
+    const bool mount = dev != task.dev;
+    if (mount)
+        worker.mounts.push_back(rec);
+    if (mVirtualDevs.count(dev) != 0) {
+        rec->SetReadState(TReadState::NotEntered);
+        return false;
+    }
+    if (mount && mEngine.bOneFileSystem) {
+        rec->SetReadState(TReadState::OtherFs);
+        return false;
+    }
+    return true;
+}
+
+void TFolderWalker::NoteMounts(std::vector<std::unique_ptr<Worker>> &workers)
+{
+    std::vector<TMountEntry> table;
+    for (auto &w : workers) {
+        for (TFoldInfo *rec : w->mounts) {
+            if (table.empty())
+                table = ReadMountTable();
+            const std::string path = mEngine.GetPath(rec);
+            TMountInfo info;
+            // The mount whose point is this folder; the path's own mount when the table has none.
+            std::string point = path.size() > 1 ? path.substr(0, path.size() - 1) : path;
+            for (const TMountEntry &m : table)
+                if (m.sMountPoint == point)
+                    info.sFsType = m.sFsType; // the last one mounted there is the one seen
+            if (info.sFsType.empty())
+                info.sFsType = MountOfPath(point).sFsType;
+            struct statvfs vfs {};
+            if (statvfs(path.c_str(), &vfs) == 0) {
+                info.cTotal = static_cast<double>(vfs.f_blocks) * vfs.f_frsize;
+                info.cUsed = static_cast<double>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
+            }
+            mEngine.SetMount(rec, std::move(info));
+        }
+        w->mounts.clear();
+    }
 }
 
 void TFolderWalker::MarkRead(const Task &task, TReadState state, int error)
@@ -207,11 +262,9 @@ TFoldInfo *TFolderWalker::AddFoldInfo(Worker &worker, const Task &task, const TD
         if (mEngine.IsExcludedPath(childPath))
             return nullptr;
         TFolderRec *rec = worker.builder.Folder(entry, task.folder);
-        if (mVirtualDevs.count(entry.dev) != 0)
-            rec->SetReadState(TReadState::NotEntered);
-        else
-            worker.children.push_back(
-                Task{self, std::string(entry.sName), std::move(childPath), &rec->mSubList, rec, kScan, false});
+        if (Enters(worker, task, rec, entry.dev))
+            worker.children.push_back(Task{self, std::string(entry.sName), std::move(childPath),
+                                           &rec->mSubList, rec, kScan, false, entry.dev});
         return rec;
     }
     if (!mInclude(entry))
@@ -339,11 +392,9 @@ void TFolderWalker::UpdateList(Worker &worker, Task &task, const std::shared_ptr
             if (rec->isFolder()) {
                 // Its own attributes and dates stay; its contents are brought up to date.
                 ++folders;
-                if (mVirtualDevs.count(item->entry.dev) != 0)
-                    rec->SetReadState(TReadState::NotEntered);
-                else
-                    worker.children.push_back(
-                        Task{self, item->name, task.path + item->name + "/", rec->SubList(), rec, kBoth, false});
+                if (Enters(worker, task, rec, item->entry.dev))
+                    worker.children.push_back(Task{self, item->name, task.path + item->name + "/",
+                                                   rec->SubList(), rec, kBoth, false, item->entry.dev});
                 continue;
             }
             // Name, type, icon and owner stay; what the disk says now replaces the rest.

@@ -77,6 +77,7 @@ private:
         TFoldInfo *folder = nullptr; // the record the entries go under; none for the top
         Mode mode = kScan;
         bool root = false;
+        dev_t dev = 0; // the folder's file system: a subfolder on another is a mount point
     };
     struct Item;
     struct Worker;
@@ -95,6 +96,11 @@ private:
     // Adds an entry the update met unless the list held it already.
     void UpdateFoldInfo(Worker &worker, Task &task, Item &item, const std::shared_ptr<TDirFd> &self);
     void MarkRead(const Task &task, TReadState state, int error);
+    // Whether the walk goes into the subfolder `rec` of `task` on the device `dev`; a folder it
+    // does not enter is marked why. A mount point is noted either way.
+    bool Enters(Worker &worker, const Task &task, TFoldInfo *rec, dev_t dev);
+    // The mount points the workers met, with their file systems, into the analysis.
+    void NoteMounts(std::vector<std::unique_ptr<Worker>> &workers);
     // The folder's totals are back at their scanned values (and, for a root, its ancestors'),
     // to be computed again when next shown.
     void ResetTotals(const Task &task);

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstdlib>
+#include <sys/statvfs.h>
 #include <unordered_map>
 
 #include "common/MaskMatch.h"
@@ -70,6 +73,8 @@ void TKestrafold::TakeSettings(const TOptions &options)
             mExPaths.push_back(path.toStdString());
     std::sort(mExPaths.begin(), mExPaths.end());
     mSIcons = options.registry.sSIcons;
+    bHardLinksOnce = options.iHardLinksOnce != 0;
+    bOneFileSystem = options.iOneFileSystem != 0;
 }
 
 void TKestrafold::PrepareScan()
@@ -80,6 +85,24 @@ void TKestrafold::PrepareScan()
     mFolderIcon = OwnIcons() ? kOwnFolderIcon : FolderIconIndex();
     mRootState = TReadState::Complete;
     mRootError = 0;
+    MeasureFileSystem();
+}
+
+void TKestrafold::MeasureFileSystem()
+{
+    bMountRoot = false;
+    cFsUsed = 0;
+    sFsType.clear();
+    char real[PATH_MAX];
+    if (sDrive.empty() || !realpath(sDrive.c_str(), real))
+        return;
+    const std::string folder = WithTrailingSlash(real);
+    const TMountEntry mount = MountOfPath(real);
+    sFsType = mount.sFsType;
+    bMountRoot = !mount.sMountPoint.empty() && WithTrailingSlash(mount.sMountPoint) == folder;
+    struct statvfs vfs {};
+    if (statvfs(real, &vfs) == 0)
+        cFsUsed = static_cast<double>(vfs.f_blocks - vfs.f_bfree) * vfs.f_frsize;
 }
 
 bool TKestrafold::Analyze(const std::string &sPath)
@@ -105,7 +128,7 @@ TReadCounts TKestrafold::ReadCounts() const { return ReadCounts(ReadSize(FoldLis
 
 TReadCounts TKestrafold::ReadCounts(const TFolderInfo &totals) const
 {
-    TReadCounts counts{totals.cUnreadable, totals.cStopped, totals.cNotEntered};
+    TReadCounts counts{totals.cUnreadable, totals.cStopped, totals.cNotEntered, totals.cOtherFs};
     if (IsReadError(mRootState))
         ++counts.unreadable;
     else if (mRootState == TReadState::Stopped)
@@ -246,8 +269,128 @@ private:
 
 } // namespace
 
+const TMountInfo *TKestrafold::MountOf(const TFoldInfo *rec) const
+{
+    if (mMounts.empty())
+        return nullptr;
+    const auto it = mMounts.find(rec);
+    return it == mMounts.end() ? nullptr : &it->second;
+}
+
+void TKestrafold::SetMount(const TFoldInfo *rec, TMountInfo info)
+{
+    mMounts[rec] = std::move(info);
+}
+
+const TLinkId *TKestrafold::LinkIdOf(const TFoldInfo *rec) const
+{
+    if (!rec || !rec->bLinked)
+        return nullptr;
+    const auto it = std::lower_bound(mLinkIds.begin(), mLinkIds.end(), rec,
+                                     [](const TLinkEntry &e, const TFoldInfo *r) {
+                                         return std::less<const TFoldInfo *>()(e.rec, r);
+                                     });
+    return it != mLinkIds.end() && it->rec == rec ? &it->id : nullptr;
+}
+
+void TKestrafold::SetLinkId(TFoldInfo *rec, const TLinkId *id)
+{
+    if (rec->isFolder())
+        return;
+    TLinkList one{{rec, id ? *id : TLinkId{}}};
+    MergeLinks(one);
+}
+
+void TKestrafold::MergeLinks(TLinkList &links)
+{
+    if (links.empty())
+        return;
+    const auto byRecord = [](const TLinkEntry &x, const TLinkEntry &y) { return std::less<>()(x.rec, y.rec); };
+    if (mLinkIds.empty()) {
+        // A scan or a load: the list becomes the table, sorted where it stands. A record is
+        // met once in it.
+        mLinkIds = std::move(links);
+        links = {};
+        std::sort(mLinkIds.begin(), mLinkIds.end(), byRecord);
+    } else {
+        // An update or a change: appended, then sorted once; stable, so that the newest word
+        // on a record is the last of its entries.
+        mLinkIds.reserve(mLinkIds.size() + links.size());
+        mLinkIds.insert(mLinkIds.end(), links.begin(), links.end());
+        links = {};
+        std::stable_sort(mLinkIds.begin(), mLinkIds.end(), byRecord);
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < mLinkIds.size(); ++i) {
+        if (i + 1 < mLinkIds.size() && mLinkIds[i + 1].rec == mLinkIds[i].rec)
+            continue;
+        TFoldInfo *rec = mLinkIds[i].rec;
+        const bool linked = !rec->isFolder() && (mLinkIds[i].id.ino || mLinkIds[i].id.dev);
+        if (!rec->isFolder()) {
+            rec->bLinked = linked;
+            if (!linked)
+                rec->bLinkDup = false; // one path now: it counts
+        }
+        if (linked)
+            mLinkIds[out++] = mLinkIds[i];
+    }
+    mLinkIds.resize(out);
+    if (mLinkIds.capacity() > out + out / 4 + 64)
+        mLinkIds.shrink_to_fit();
+}
+
+size_t TKestrafold::CountLinksOnce()
+{
+    return CountLinks(true);
+}
+
+size_t TKestrafold::CountLinks(bool adjustRows)
+{
+    // Most trees hold no file with a second link: then there is nothing to walk.
+    if (mLinkIds.empty())
+        return 0;
+    std::unordered_map<TLinkId, const TFoldInfo *, TLinkIdHash> first;
+    first.reserve(mLinkIds.size());
+    size_t changed = 0;
+    std::vector<std::pair<TFoldInfo::List *, size_t>> stack{{&FoldList, 0}};
+    while (!stack.empty()) {
+        auto &[list, pos] = stack.back();
+        if (pos == list->size()) {
+            stack.pop_back();
+            continue;
+        }
+        TFoldInfo *rec = (*list)[pos++];
+        if (!rec)
+            continue;
+        if (rec->isFolder()) {
+            stack.emplace_back(rec->SubList(), 0);
+            continue;
+        }
+        if (!rec->bLinked)
+            continue;
+        const TLinkId *id = LinkIdOf(rec);
+        const bool dup = bHardLinksOnce && id && !first.emplace(*id, rec).second;
+        if (dup == rec->bLinkDup)
+            continue;
+        ++changed;
+        // The file's sizes leave (or join) the sums that hold this path.
+        if (TExtInfo *row = adjustRows ? FindExt(rec->sExt()) : nullptr) {
+            const double sign = dup ? -1.0 : 1.0;
+            row->Size += sign * rec->cSize;
+            row->ASize += sign * rec->cASize();
+        }
+        rec->bLinkDup = dup;
+        // Totals are taken over whole subtrees, so every folder above may hold a stale one.
+        for (TFoldInfo *f = rec->PFoldInfo; f; f = f->PFoldInfo)
+            f->bRead = false;
+    }
+    return changed;
+}
+
 void TKestrafold::RebuildExtList()
 {
+    // Which paths of a multi-link file count is settled first, so the rows sum what counts.
+    (void)CountLinks(false);
     ExtList.clear();
     const std::hash<std::string_view> hash;
     // A file finds its row by its extension's bytes (the form met first), else, for another
@@ -288,8 +431,8 @@ void TKestrafold::RebuildExtList()
         TExtInfo &info = *ExtList[row];
         rec->SetTypeIndex(info.iType); // case variants take the type of the form met first
         info.Files += 1;
-        info.Size += rec->cSize;
-        info.ASize += rec->cASize();
+        info.Size += CountedSize(*rec);
+        info.ASize += CountedASize(*rec);
     }
 }
 
@@ -329,6 +472,11 @@ void TKestrafold::DeAnalyze()
     mGraveyardSet.clear();
     mArenas.clear();
     mArenas.push_back(std::make_unique<TRecordArena>());
+    mLinkIds = {};
+    mMounts.clear();
+    bMountRoot = false;
+    cFsUsed = 0;
+    sFsType.clear();
     mRootState = TReadState::Complete;
     mRootError = 0;
 }

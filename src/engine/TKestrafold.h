@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include <QString>
@@ -52,7 +53,33 @@ struct TReadCounts {
     uint64_t unreadable = 0; // could not be opened, or not read in full (IsReadError)
     uint64_t stopped = 0;    // not read, or not to the end, because the user stopped the work
     uint64_t notEntered = 0; // virtual file systems
+    uint64_t otherFs = 0;    // mount points of other file systems (one file system)
 };
+
+// A folder on which another file system is mounted, as the scan found it.
+struct TMountInfo {
+    std::string sFsType; // "ext4", "tmpfs", ...
+    double cTotal = 0;   // the file system's size in bytes (0: unknown)
+    double cUsed = 0;    // ... and the bytes in use
+};
+
+// Which file a hard link leads to: its device and inode.
+struct TLinkId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const TLinkId &) const = default;
+};
+struct TLinkIdHash {
+    size_t operator()(const TLinkId &id) const noexcept {
+        return std::hash<uint64_t>()(id.ino * 0x9E3779B97F4A7C15ull ^ id.dev);
+    }
+};
+// A record met with more than one link, and its file (null: the record has one link now).
+struct TLinkEntry {
+    TFoldInfo *rec;
+    TLinkId id;
+};
+using TLinkList = std::vector<TLinkEntry>;
 
 // How LoadFromFile ended.
 enum class TLoadResult { Loaded, Stopped, Failed };
@@ -134,7 +161,8 @@ public:
     // extension and moves to that extension's row.
     void RenameRecord(TFoldInfo *record, std::string_view name);
     // Something below `folder` (none: the top) changed: its cached totals and those of every
-    // folder above it are computed again when next shown.
+    // folder above it are computed again when next shown, and which path of each hard-linked
+    // file counts is settled again (CountLinksOnce).
     void TreeChanged(TFoldInfo *folder);
 
     // Taking records out of the tree, and moving them within it, after the disk changed
@@ -167,6 +195,36 @@ public:
     [[nodiscard]] TFoldInfo *FolderOfPath(const std::string &path, bool &found) const;
     // Records taken out of the tree; freed with the analysis.
     [[nodiscard]] const std::vector<TFoldInfo *> &Graveyard() const { return mGraveyard; }
+
+    // Hard links. A file with more than one link has its device and inode kept here (a side
+    // table: few files have them) and bLinked set. CountLinksOnce marks, depth first in list
+    // order, every such record but the first of each file bLinkDup (all of them clear when the
+    // setting HardLinksOnce was off), so the marks are the same whatever the thread count;
+    // it keeps ExtList's sums right and has the totals of the folders above a changed
+    // record computed again. Returns how many records changed.
+    // LinkIdOf: none for a record with one link. SetLinkId gives one record its file (none: it
+    // has one link now); MergeLinks does so for many at once (and empties `links`): the table
+    // is sorted once per call, so callers gather what they meet and merge it at the end.
+    [[nodiscard]] const TLinkId *LinkIdOf(const TFoldInfo *rec) const;
+    void SetLinkId(TFoldInfo *rec, const TLinkId *id);
+    void MergeLinks(TLinkList &links);
+    size_t CountLinksOnce();
+    // Mount points: folders on which another file system is mounted, listed whether or not
+    // the scan entered them (bOneFileSystem), with that file system's type and size; none for
+    // any other record.
+    [[nodiscard]] const TMountInfo *MountOf(const TFoldInfo *rec) const;
+    void SetMount(const TFoldInfo *rec, TMountInfo info);
+    [[nodiscard]] size_t MountCount() const { return mMounts.size(); }
+    // The analysed folder's own file system, measured when the scan started: whether the
+    // folder is that file system's mount root, and the bytes it has in use (0: unknown). What a
+    // summary sets beside the analysed size on disk.
+    bool bMountRoot = false;
+    double cFsUsed = 0;
+    std::string sFsType;
+
+    // HardLinksOnce and OneFileSystem as TakeSettings took them.
+    bool bHardLinksOnce = true;
+    bool bOneFileSystem = false;
 
     // Whether the folder path (ending with "/") is excluded by ExPaths (whole entries).
     [[nodiscard]] bool IsExcludedPath(const std::string &folderPath) const;
@@ -273,9 +331,16 @@ private:
     friend class TFolderWalker;
     // Before an update: the analysis' own cluster size and icon setting stay.
     void PrepareUpdate();
+    // Fills bMountRoot, cFsUsed and sFsType for sDrive.
+    void MeasureFileSystem();
+    size_t CountLinks(bool adjustRows);
     std::vector<std::unique_ptr<TRecordArena>> mArenas;
     std::vector<TFoldInfo *> mGraveyard; // taken out of the tree, not freed
     std::unordered_set<const TFoldInfo *> mGraveyardSet; // the same, for look-ups
+
+    // Sorted by record: 24 bytes a multi-link path, where a hash map takes twice that and more.
+    TLinkList mLinkIds;
+    std::unordered_map<const TFoldInfo *, TMountInfo> mMounts;
     std::vector<std::string> mExPaths; // whole entries of ExPaths, sorted (TakeSettings)
     QString mSIcons;                   // SIcons (TakeSettings)
     int32_t mFolderIcon = 0;

@@ -21,6 +21,8 @@ QString ReadStateText(TReadState state, int error)
         return QStringLiteral("Not read in full: the analysis was stopped");
     case TReadState::NotEntered:
         return QStringLiteral("Not entered: a virtual file system");
+    case TReadState::OtherFs:
+        return QStringLiteral("Not entered: another file system is mounted here");
     }
     return {};
 }
@@ -38,14 +40,16 @@ std::string_view ReadStateWord(TReadState state)
         return "stopped";
     case TReadState::NotEntered:
         return "notentered";
+    case TReadState::OtherFs:
+        return "otherfs";
     }
     return {};
 }
 
 std::optional<TReadState> ReadStateOfWord(std::string_view word)
 {
-    for (const TReadState s :
-         {TReadState::NotOpened, TReadState::BrokeOff, TReadState::Stopped, TReadState::NotEntered})
+    for (const TReadState s : {TReadState::NotOpened, TReadState::BrokeOff, TReadState::Stopped,
+                               TReadState::NotEntered, TReadState::OtherFs})
         if (word == ReadStateWord(s))
             return s;
     return std::nullopt;

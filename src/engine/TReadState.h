@@ -16,6 +16,7 @@ enum class TReadState : uint8_t {
     BrokeOff,   // the listing broke off, or entries it listed could not be examined
     Stopped,    // not read, or not to the end, because the user stopped the work
     NotEntered, // not entered on purpose: a virtual file system
+    OtherFs,    // not entered on purpose: a mount point of another file system (one file system)
 };
 
 // Whether the state is an error the user may want to look into (not a stop, not a choice).
@@ -30,7 +31,7 @@ enum class TReadState : uint8_t {
 [[nodiscard]] QString ReadStateText(TReadState state, int error);
 
 // The word a saved analysis stores for a state ("unopened", "brokeoff", "stopped",
-// "notentered"; empty for Complete), and back. An unknown word gives none.
+// "notentered", "otherfs"; empty for Complete), and back. An unknown word gives none.
 [[nodiscard]] std::string_view ReadStateWord(TReadState state);
 [[nodiscard]] std::optional<TReadState> ReadStateOfWord(std::string_view word);
 

@@ -134,12 +134,25 @@ TFoldInfo *TRecordBuilder::File(const TDirEntry &entry, TFoldInfo *parent)
         mUntyped.push_back(rec); // until the asking thread has the answer
     TakeEntryState(*rec, entry, mClusterSize);
     rec->SetUid(entry.iUid);
+    if (entry.nLinks > 1)
+        NoteLinks(rec, entry);
     return rec;
 }
 
-void TRecordBuilder::Refresh(TFoldInfo &rec, const TDirEntry &entry) const
+void TRecordBuilder::NoteLinks(TFoldInfo *rec, const TDirEntry &entry)
+{
+    if (entry.nLinks > 1)
+        mLinks.push_back({rec, TLinkId{static_cast<uint64_t>(entry.dev), static_cast<uint64_t>(entry.ino)}});
+    else
+        mLinks.push_back({rec, TLinkId{}});
+}
+
+void TRecordBuilder::Refresh(TFoldInfo &rec, const TDirEntry &entry)
 {
     TakeEntryState(rec, entry, mClusterSize);
+    // The path may lead to another file now, or its other links may be gone.
+    if (entry.nLinks > 1 || rec.bLinked)
+        NoteLinks(&rec, entry);
 }
 
 void TRecordBuilder::Finish()

@@ -21,6 +21,7 @@
 
 #include "engine/TDirEntry.h"
 #include "engine/TFoldInfo.h"
+#include "engine/TKestrafold.h"
 
 namespace kf {
 
@@ -72,7 +73,12 @@ public:
     TFoldInfo *NamedFile(std::string_view name, uint32_t typeIndex, TFoldInfo *parent);
     // What the disk says of the entry now replaces a kept record's state; name, type and
     // owner stay.
-    void Refresh(TFoldInfo &rec, const TDirEntry &entry) const;
+    void Refresh(TFoldInfo &rec, const TDirEntry &entry);
+
+    // The files this builder met with more than one link, and kept records that have one link
+    // now (a null id), for the analysis' link table (TKestrafold::MergeLinks): builders run on
+    // several threads, the table is filled on one.
+    [[nodiscard]] TLinkList &Links() { return mLinks; }
 
     // The type index of a file with the extension; none (false) when this thread may not ask
     // and only the database can answer.
@@ -95,6 +101,8 @@ private:
     // This thread's answers for the extensions of known types, without a lock.
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> mCache;
     std::vector<TFoldInfo *> mUntyped;
+    TLinkList mLinks;
+    void NoteLinks(TFoldInfo *rec, const TDirEntry &entry);
 };
 
 } // namespace kf

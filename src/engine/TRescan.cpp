@@ -27,6 +27,7 @@ bool TKestrafold::Update()
     if (bCustScan)
         return CustRescan();
     mProgress.Reset();
+    MeasureFileSystem();
     Rescan(FoldList);
     if (!Terminated.load())
         UpdateList(FoldList, sDrive, nullptr);

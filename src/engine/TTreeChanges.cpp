@@ -49,8 +49,8 @@ void AddToExtList(TExtList &rows, TFoldInfo *rec)
             r->SetTypeIndex(row->iType);
         }
         row->Files += 1;
-        row->Size += r->cSize;
-        row->ASize += r->cASize();
+        row->Size += CountedSize(*r);
+        row->ASize += CountedASize(*r);
     }
 }
 
@@ -69,6 +69,9 @@ void TKestrafold::TreeChanged(TFoldInfo *folder)
         f->SetcUnreadable(0);
         f->SetcFiles(direct);
     }
+    // A path that came may be a link to a file counted already; one that went may have been
+    // the path another link's file counted at.
+    (void)CountLinksOnce();
 }
 
 TFoldInfo *TKestrafold::AddEntry(TFoldInfo *parent, std::string_view name)
@@ -106,6 +109,7 @@ TFoldInfo *TKestrafold::AddEntry(TFoldInfo *parent, std::string_view name)
     } else {
         rec = builder.File(entry, parent);
         builder.Finish();
+        MergeLinks(builder.Links());
         list.push_back(rec);
     }
     AddToExtList(ExtList, rec);
@@ -127,8 +131,8 @@ void TKestrafold::RenameRecord(TFoldInfo *rec, std::string_view name)
         return;
     if (oldRow) {
         oldRow->Files -= 1;
-        oldRow->Size -= rec->cSize;
-        oldRow->ASize -= rec->cASize();
+        oldRow->Size -= CountedSize(*rec);
+        oldRow->ASize -= CountedASize(*rec);
         if (oldRow->Files <= 0)
             std::erase_if(ExtList, [oldRow](const auto &r) { return r.get() == oldRow; });
     }

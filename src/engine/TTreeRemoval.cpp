@@ -29,8 +29,8 @@ struct TFigures {
 TFigures FiguresOf(const TFoldInfo *rec) {
     TFigures f;
     if (!rec->isFolder()) {
-        f.size = rec->cSize;
-        f.onDisk = rec->cASize();
+        f.size = CountedSize(*rec);
+        f.onDisk = CountedASize(*rec);
         f.files = 1;
         return f;
     }
@@ -90,8 +90,8 @@ public:
             return;
         TExtInfo *row = it->second;
         row->Files -= 1;
-        row->Size -= file->cSize;
-        row->ASize -= file->cASize();
+        row->Size -= CountedSize(*file);
+        row->ASize -= CountedASize(*file);
         mEmptied = mEmptied || row->Files <= 0;
     }
 
@@ -203,6 +203,8 @@ std::vector<TFoldInfo *> TKestrafold::RemoveRecords(const std::vector<TFoldInfo 
         std::erase(*list, nullptr);
     mGraveyard.insert(mGraveyard.end(), taken.begin(), taken.end());
     mGraveyardSet.insert(taken.begin(), taken.end());
+    // A path that went may have been the one a hard-linked file counted at.
+    (void)CountLinksOnce();
     return taken;
 }
 
@@ -224,6 +226,8 @@ bool TKestrafold::MoveRecord(TFoldInfo *record, TFoldInfo *parent, std::string_v
     record->PFoldInfo = parent;
     (parent ? *parent->SubList() : FoldList).push_back(record);
     Apply(figures, 1, parent, file);
+    // Which path of a hard-linked file comes first in the tree may have changed.
+    (void)CountLinksOnce();
     return true;
 }
 

@@ -13,7 +13,7 @@ TFileRows ReadContentsRows(const TFoldInfo::List &list, double *listedTotal, dou
         if (!r)
             continue;
         ReadTotals(*r);
-        total += r->cSize;
+        total += CountedSize(*r);
         rows.push_back(r);
     }
     if (listedTotal)

@@ -58,8 +58,8 @@ void WriteFilesCSV(const TFileRows &rows, const TReportContext &context, TReport
     double size = 0, asize = 0;
     uint64_t folders = 0, files = 0;
     for (const TFoldInfo *r : rows) {
-        size += r->cSize;
-        asize += r->cASize();
+        size += CountedSize(*r);
+        asize += CountedASize(*r);
         folders += r->cFolders();
         files += r->cFiles();
         QStringList fields;

@@ -182,8 +182,8 @@ void WriteFilesHTML(const TFileRows &rows, const TReportContext &context, TRepor
     double size = 0, asize = 0;
     uint64_t folders = 0, files = 0;
     for (const TFoldInfo *r : rows) {
-        size += r->cSize;
-        asize += r->cASize();
+        size += CountedSize(*r);
+        asize += CountedASize(*r);
         folders += r->cFolders();
         files += r->cFiles();
         QString line = QStringLiteral("<TR>");

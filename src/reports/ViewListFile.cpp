@@ -141,8 +141,8 @@ private:
         for (const TFoldInfo *r : mList.rows) {
             if (mProgress.cancel && mProgress.cancel->load(std::memory_order_relaxed))
                 return false;
-            mSize += r->cSize;
-            mASize += r->cASize();
+            mSize += CountedSize(*r);
+            mASize += CountedASize(*r);
             row(*r);
             if (mProgress.done && (++n & 255) == 0)
                 mProgress.done->store(n, std::memory_order_relaxed);

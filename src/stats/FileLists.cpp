@@ -240,7 +240,7 @@ TFileList CollectAttrFiles(const TSummaryScope &scope, const QString &caption, c
     const int row = AttrRowOfName(caption);
     if (row < 0)
         return {};
-    return CollectIf(scope, stop, [&](const TFoldInfo &r) { return AttrRowHolds(row, r.iAttr); });
+    return CollectIf(scope, stop, [&](const TFoldInfo &r) { return AttrRowHolds(row, r); });
 }
 
 TFileList CollectSizeFiles(const TSummaryScope &scope, int srNo, const std::atomic<bool> &stop)

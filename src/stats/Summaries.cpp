@@ -38,8 +38,8 @@ std::string LowerAscii(std::string_view text)
 void Add(TSummaryCounts &row, const TFoldInfo &rec)
 {
     row.Files += 1;
-    row.Size += rec.cSize;
-    row.ASize += rec.cASize();
+    row.Size += CountedSize(rec);
+    row.ASize += CountedASize(rec);
 }
 
 // Counts over a fixed table of N buckets, remembering the order in which buckets were first hit.
@@ -105,8 +105,8 @@ std::vector<TExtInfo> FillExtInfo(const TSummaryScope &scope, const std::atomic<
             rowOfExt.Get(rec->sExt(), [&](std::string_view ext) { return newOrFoldedRow(ext, rec); });
         TExtInfo &row = rows[index];
         row.Files += 1;
-        row.Size += rec->cSize;
-        row.ASize += rec->cASize();
+        row.Size += CountedSize(*rec);
+        row.ASize += CountedASize(*rec);
     });
     return rows;
 }
@@ -116,7 +116,7 @@ std::vector<TAttrInfo> FillAttrInfo(const TSummaryScope &scope, const std::atomi
     BucketCounts<kAttrRows> counts;
     ForEachFile(scope.List(), stop, [&](TFoldInfo *rec) {
         for (int i = 0; i < kAttrRows; ++i)
-            if (AttrRowHolds(i, rec->iAttr))
+            if (AttrRowHolds(i, *rec))
                 counts.Count(i, *rec);
     });
     return counts.Rows<TAttrInfo>([](TAttrInfo &row, int i) { row.Attr = AttrRowName(i); }, false);
@@ -312,8 +312,8 @@ std::vector<TAllFoldInfo> FillAllFoldInfo(const TSummaryScope &scope, int choice
         if (!rec)
             continue;
         if (!rec->isFolder()) {
-            level.totals.size += rec->cSize;
-            level.totals.asize += rec->cASize();
+            level.totals.size += CountedSize(*rec);
+            level.totals.asize += CountedASize(*rec);
             level.totals.files += 1;
             continue;
         }

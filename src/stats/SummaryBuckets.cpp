@@ -12,10 +12,13 @@ struct AttrRow {
     int32_t bit; // 0: the row of files without any attribute
     const char *name;
 };
+// Not a bit: the row of files with more than one hard link.
+constexpr int32_t kHardLinkRow = -1;
 constexpr AttrRow kAttrTable[kAttrRows] = {
-    {0x01, "Readonly Files"},  {0x04, "System Files"},      {0x02, "Hidden Files"},
-    {0x20, "Archive Files"},   {0x800, "Compressed Files"}, {0x100, "Temporary Files"},
-    {0x1000, "Offline Files"}, {0x80, "Normal Files"},      {0, "No Attribute Files"},
+    {0x01, "Readonly Files"},     {0x04, "System Files"},      {0x02, "Hidden Files"},
+    {0x20, "Archive Files"},      {0x800, "Compressed Files"}, {0x100, "Temporary Files"},
+    {0x1000, "Offline Files"},    {0x80, "Normal Files"},      {0, "No Attribute Files"},
+    {kHardLinkRow, "Hard Links"},
 };
 
 // Upper bounds (excluded) of buckets 0..15; bucket 16 ends at 1 TiB included.
@@ -66,12 +69,14 @@ int AttrRowOfName(const QString &caption)
     return -1;
 }
 
-bool AttrRowHolds(int index, int32_t iAttr)
+bool AttrRowHolds(int index, const TFoldInfo &rec)
 {
     if (index < 0 || index >= kAttrRows)
         return false;
     const int32_t bit = kAttrTable[index].bit;
-    return bit ? (iAttr & bit) != 0 : iAttr == 0;
+    if (bit == kHardLinkRow)
+        return rec.bLinked;
+    return bit ? (rec.iAttr & bit) != 0 : rec.iAttr == 0;
 }
 
 int SizeBucket(double cSize)

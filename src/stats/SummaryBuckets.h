@@ -9,14 +9,17 @@
 
 namespace kf {
 
-// Attributes: nine rows, a file counts in every row whose test holds.
-inline constexpr int kAttrRows = 9;
-// The row caption of attribute row `index` (0..8, in test order: Readonly, System, Hidden,
-// Archive, Compressed, Temporary, Offline, Normal, No Attribute).
+class TFoldInfo;
+
+// Attributes: ten rows, a file counts in every row whose test holds.
+inline constexpr int kAttrRows = 10;
+// The row caption of attribute row `index` (0..9, in test order: Readonly, System, Hidden,
+// Archive, Compressed, Temporary, Offline, Normal, No Attribute, and Hard Links: the files
+// with more than one hard link, whatever their attributes).
 [[nodiscard]] QString AttrRowName(int index);
 // The row of a caption, or -1.
 [[nodiscard]] int AttrRowOfName(const QString &caption);
-[[nodiscard]] bool AttrRowHolds(int index, int32_t iAttr);
+[[nodiscard]] bool AttrRowHolds(int index, const TFoldInfo &rec);
 
 // Sizes: eighteen buckets; each includes its lower bound and excludes its upper bound, except
 // bucket 16 ("500 GB..1 TB"), which also holds exactly 1 TiB; bucket 17 holds what is above.

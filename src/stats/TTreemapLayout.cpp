@@ -39,7 +39,7 @@ double TotalBelow(const TFoldInfo::List &list, const std::atomic<bool> &stop) {
         if (rec->isFolder())
             stack.emplace_back(rec->SubList(), 0);
         else
-            total += Usable(rec->cSize);
+            total += Usable(CountedSize(*rec));
     }
     return total;
 }
@@ -156,7 +156,7 @@ void TTreemapLayout::Collect(const TFoldInfo::List &list, const TFoldInfo *folde
             stack.push_back(Frame{rec->SubList(), 0, tile, childTiles, 0, 0}); // `frame` is gone now
             continue;
         }
-        const double size = Usable(rec->cSize);
+        const double size = Usable(CountedSize(*rec));
         frame.size += size;
         if (frame.childTiles && size > 0 && size >= smallest) {
             const auto index = static_cast<uint32_t>(mTiles.size());

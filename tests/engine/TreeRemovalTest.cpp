@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/TOptions.h"
 #include "engine/TFolderInfo.h"
@@ -162,6 +163,30 @@ TEST_F(TreeRemovalTest, AnalysisEqualsAFreshScanAfterEachChange) {
             if (primed)
                 Prime();
             c.change(*this);
+            EXPECT_EQ(Totals(engine), Fresh(t().Root()));
+        }
+    }
+}
+
+// A file with two paths counts once: when the path it counted at goes or moves, the other
+// one takes over, as a fresh scan of the disk shows.
+TEST_F(TreeRemovalTest, AHardLinkedFileCountsOnceWhicheverPathGoesOrMoves) {
+    for (const char *path : {"a/x.txt", "b/x-link.txt"}) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::string(move ? "move " : "delete ") + path);
+            Fill();
+            ASSERT_EQ(link(t().Path("a/x.txt").c_str(), t().Path("b/x-link.txt").c_str()), 0);
+            engine.DeAnalyze();
+            engine.Analyze(t().Root());
+            Prime();
+            TFoldInfo *rec = Rec(path);
+            if (move) {
+                ASSERT_EQ(std::rename(t().Path(path).c_str(), t().Path("empty/moved.txt").c_str()), 0);
+                EXPECT_TRUE(engine.MoveRecord(rec, Rec("empty"), "moved.txt"));
+            } else {
+                ASSERT_EQ(std::remove(t().Path(path).c_str()), 0);
+                EXPECT_EQ(engine.RemoveRecords({rec}).size(), 1u);
+            }
             EXPECT_EQ(Totals(engine), Fresh(t().Root()));
         }
     }

@@ -79,7 +79,8 @@ std::string FreshDump(const std::string &root)
 
 void Grow(const TempTree &t, const std::string &rel, off_t size)
 {
-    ASSERT_EQ(truncate(t.Path(rel).c_str(), size), 0) << rel;
+    // Written, not truncated: the file takes the blocks of its new size.
+    t.File(rel, static_cast<uint64_t>(size));
 }
 
 } // namespace
@@ -147,10 +148,10 @@ TEST_F(UpdateTest, EqualsAFreshScanAndKeepsSurvivingRecords)
 
     const TFoldInfo *grown = after.at(t.Path("grow.bin"));
     EXPECT_EQ(grown->cSize, 5000);
-    EXPECT_EQ(grown->cASize(), std::ceil(5000.0 / e.iClustSize) * e.iClustSize);
-    if (e.iClustSize == 4096) {
-        EXPECT_EQ(grown->cASize(), 8192);
-    }
+    struct stat st {};
+    ASSERT_EQ(lstat(t.Path("grow.bin").c_str(), &st), 0);
+    EXPECT_EQ(grown->cASize(), static_cast<double>(st.st_blocks) * 512); // what the file system allocated
+    EXPECT_GE(grown->cASize(), 5000);
 
     EXPECT_FALSE(keep->bRead);
     EXPECT_EQ(keep->cFiles(), 2u); // b.txt and new.log, directly in it

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kf::test {
 
@@ -72,6 +73,29 @@ void TempTree::Dir(const std::string &relative) const
 }
 
 void TempTree::File(const std::string &relative, uint64_t size) const
+{
+    const std::string path = Path(relative);
+    MakeParents(path);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        Fail("create " + path);
+    // Written in full, so that the file takes its size rounded up to blocks, as most files do;
+    // a test that wants a big file without the disk space asks for a sparse one.
+    if (size <= kWrittenFileLimit) {
+        const std::vector<char> data(size, 'x');
+        for (size_t done = 0; done < data.size();) {
+            const ssize_t n = write(fd, data.data() + done, data.size() - done);
+            if (n <= 0)
+                Fail("write " + path);
+            done += static_cast<size_t>(n);
+        }
+    } else if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        Fail("truncate " + path);
+    }
+    close(fd);
+}
+
+void TempTree::Sparse(const std::string &relative, uint64_t size) const
 {
     const std::string path = Path(relative);
     MakeParents(path);

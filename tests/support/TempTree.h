@@ -23,8 +23,12 @@ public:
 
     // Makes a folder (and its parents) below the root.
     void Dir(const std::string &relative) const;
-    // Makes a file of `size` bytes (sparse: no data written), parents included.
+    // Makes a file of `size` bytes, parents included: written in full up to kWrittenFileLimit,
+    // sparse (no data written) above it.
+    static constexpr uint64_t kWrittenFileLimit = 8u << 20;
     void File(const std::string &relative, uint64_t size = 0) const;
+    // Makes a sparse file of `size` bytes: it takes (next to) no space on disk.
+    void Sparse(const std::string &relative, uint64_t size) const;
     void Symlink(const std::string &relative, const std::string &target) const;
     // Sets a file's modification and access times (seconds since 1970, UTC).
     void Times(const std::string &relative, int64_t modified, int64_t accessed) const;

@@ -57,10 +57,11 @@ std::string CheckInvariants(const TKestrafold &engine)
                 ++perExt[ExtKey(r->sExt())];
                 if (r->SubList())
                     problems << "file with SubList: " << engine.FullName(r) << '\n';
-                const double clusters = r->cASize() / engine.iClustSize;
-                if (r->cASize() < r->cSize || clusters != std::floor(clusters))
-                    problems << "allocated size " << r->cASize() << " for " << r->cSize << ": " << engine.FullName(r)
-                             << '\n';
+                // What the file system allocated comes in whole 512-byte units.
+                const double units = r->cASize() / 512;
+                if (r->cASize() < 0 || units != std::floor(units))
+                    problems << "allocated size " << r->cASize() << " for " << r->cSize << ": "
+                             << engine.FullName(r) << '\n';
             }
         }
         if (folder && folder->cFiles() != filesHere)

@@ -8,6 +8,7 @@
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "common/Timestamp.h"
+#include "engine/RecordMarks.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
 #include "ui/main/TIcons.h"
@@ -182,7 +183,7 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     case colName:
         return DisplayName(rec->sName());
     case colPercent:
-        return FormatFixed(ShareOf(rec->cSize, mParentTotal), 2, QLocale().decimalPoint().at(0)) +
+        return FormatFixed(ShareOf(CountedSize(*rec), mParentTotal), 2, QLocale().decimalPoint().at(0)) +
                QStringLiteral(" %");
     case colSize:
         return SizeOf(rec->cSize);
@@ -197,7 +198,8 @@ QString TFolderContentsModel::Text(const TFoldInfo *rec, int column) const {
     case colModified:
         return DateText(rec->LMDate);
     case colAttr:
-        return AttrLetters(rec->iAttr);
+        return AttrLetters(rec->iAttr) + LinkMark(*rec) +
+               (mEngine && mEngine->MountOf(rec) ? QStringLiteral("M") : QString());
     case colCreated:
         return DateText(rec->CreaDate);
     case colAccessed:
@@ -226,13 +228,21 @@ QVariant TFolderContentsModel::data(const QModelIndex &index, int role) const {
                    ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case PercentRole:
-        return ShareOf(rec->cSize, mParentTotal);
+        return ShareOf(CountedSize(*rec), mParentTotal);
     case Qt::ForegroundRole:
-        return rec->ReadState() != TReadState::Complete ? QVariant(NotReadBrush()) : QVariant();
-    case Qt::ToolTipRole:
-        return rec->ReadState() != TReadState::Complete
-                   ? QVariant(ReadStateText(rec->ReadState(), rec->iReadError()))
-                   : QVariant();
+        // Read in part, or a hard link counted elsewhere: figures that do not add up here.
+        return rec->ReadState() != TReadState::Complete || rec->bLinkDup ? QVariant(NotReadBrush())
+                                                                         : QVariant();
+    case Qt::ToolTipRole: {
+        QStringList tips;
+        if (const TMountInfo *mount = mEngine ? mEngine->MountOf(rec) : nullptr)
+            tips << MountText(*mount);
+        if (rec->ReadState() != TReadState::Complete)
+            tips << ReadStateText(rec->ReadState(), rec->iReadError());
+        if (rec->bLinked)
+            tips << LinkText(*rec);
+        return tips.isEmpty() ? QVariant() : QVariant(tips.join(QLatin1Char('\n')));
+    }
     case RecordRole:
         return QVariant::fromValue(static_cast<void *>(const_cast<TFoldInfo *>(rec)));
     default:

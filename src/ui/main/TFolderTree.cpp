@@ -1,5 +1,7 @@
 #include "ui/main/TFolderTree.h"
 
+#include <algorithm>
+
 #include <QCollator>
 #include <QHash>
 #include <QHeaderView>
@@ -77,7 +79,8 @@ QString PrefixValue(const TFoldInfo *rec, int treeFilter, double parentTotal) {
     case 1:
         return size(rec->cASize());
     case 2:
-        return size(rec->cASize() - rec->cSize);
+        // Sparse and compressed files take less than their size: no slack, not a negative one.
+        return size(std::max(0.0, rec->cASize() - rec->cSize));
     case 3:
         return QString::number(rec->cFiles());
     case 4:
@@ -103,7 +106,7 @@ double NodeFigure(const TFoldInfo *rec, int treeFilter) {
     case 1:
         return rec->cASize();
     case 2:
-        return rec->cASize() - rec->cSize;
+        return std::max(0.0, rec->cASize() - rec->cSize);
     case 3:
         return rec->cFiles();
     default:

@@ -12,6 +12,7 @@
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
 #include "engine/TKestrafold.h"
+#include "engine/TNcduFile.h"
 #include "reports/ReportDispatch.h"
 #include "ui/main/TDriveList.h"
 #include "ui/main/TFolderContentsModel.h"
@@ -25,6 +26,8 @@ namespace kf::ui {
 
 namespace {
 const QString kSavedFilter = QStringLiteral("Tarnwell Export File (*.mxf)");
+// What the load also reads: the exports ncdu writes (plain or compressed).
+const QString kNcduFilter = QStringLiteral("ncdu Export (*.json *.json.gz *.gz)");
 const QStringList kExportFilters{QStringLiteral("HTML Files (*.html)"), QStringLiteral("CSV Files (*.csv)"),
                                  QStringLiteral("XML Files (*.xml)")};
 } // namespace
@@ -86,7 +89,7 @@ void TfrmMain::LoadAnalysis() {
         source = openFileChooser();
     else
         source = QFileDialog::getOpenFileName(this, QStringLiteral("Load from disk"), QDir::homePath(),
-                                              kSavedFilter);
+                                              kSavedFilter + QStringLiteral(";;") + kNcduFilter);
     if (source.isEmpty())
         return;
     auto engine = std::make_shared<std::unique_ptr<TKestrafold>>(std::make_unique<TKestrafold>());
@@ -97,7 +100,10 @@ void TfrmMain::LoadAnalysis() {
     daTemp = loading;
     TLongWork::TJob job;
     job.sText = QStringLiteral("Please wait while loading data from disk space archive...");
-    job.work = [loading, path, message, result] { *result = loading->LoadFromFile(path, *message); };
+    job.work = [loading, path, message, result] {
+        *result = LooksLikeNcduExport(path) ? LoadNcduExport(*loading, path, *message)
+                                            : loading->LoadFromFile(path, *message);
+    };
     job.progress = [loading, source] { return EngineProgress(*loading, source); };
     job.stop = [loading] { loading->Terminated = true; };
     job.done = [this, engine, message, result](bool) {

@@ -90,12 +90,34 @@ void TfrmMain::UpdateStatus() {
         } else {
             files += 1;
         }
-        size += rec->cSize;
-        onDisk += rec->cASize();
+        size += CountedSize(*rec);
+        onDisk += CountedASize(*rec);
     }
     iTotSize = size;
     sbrPanels[1]->setText(QStringLiteral("Size: ") + StatusSize(size));
     sbrPanels[2]->setText(QStringLiteral("Size on Disk: ") + StatusSize(onDisk));
+    sbrPanels[2]->setToolTip(QString());
+    // At the top of an analysis of a whole file system, the file system's own figure beside it.
+    const auto &rows = mFolderModel->Rows();
+    if (daCur && daCur->bMountRoot && daCur->cFsUsed > 0 && rbAllFiles->isChecked() && !rows.empty() &&
+        !rows.front()->PFoldInfo) {
+        sbrPanels[2]->setText(sbrPanels[2]->text() + QStringLiteral(" of ") + StatusSize(daCur->cFsUsed) +
+                              QStringLiteral(" used"));
+        const TFolderInfo totals = ReadSize(daCur->FoldList);
+        QString why =
+            QStringLiteral("The file system (%1) has %2 in use; the analysis holds %3.\n"
+                           "The rest: folders' own blocks and the file system's own data")
+                .arg(QString::fromStdString(daCur->sFsType), StatusSize(daCur->cFsUsed), StatusSize(onDisk));
+        if (totals.cUnreadable)
+            why += QStringLiteral(", %1 unreadable folder(s)").arg(totals.cUnreadable);
+        if (daCur->MountCount() > totals.cOtherFs + totals.cNotEntered)
+            why += QStringLiteral("; what file systems mounted below hold counts in the analysis, not here");
+        if (totals.cLinkDups)
+            why += QStringLiteral("; %1 hard link path(s) counted once (%2 not counted again)")
+                       .arg(totals.cLinkDups)
+                       .arg(StatusSize(totals.cLinkASize));
+        sbrPanels[2]->setToolTip(why + QStringLiteral("."));
+    }
     sbrPanels[3]->setText(QStringLiteral("Files: ") + QString::number(files));
     sbrPanels[4]->setText(QStringLiteral("Folders: ") + QString::number(folders));
     // Folders that could not be read look empty or small: the total says they are there.

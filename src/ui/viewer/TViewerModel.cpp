@@ -3,6 +3,7 @@
 #include "common/SizeText.h"
 #include "common/TOptions.h"
 #include "common/TextHelpers.h"
+#include "engine/RecordMarks.h"
 #include "engine/TKestrafold.h"
 #include "engine/TTypeTable.h"
 #include "platform/ShellTypes.h"
@@ -98,7 +99,7 @@ QString TViewerModel::Text(TFoldInfo *rec, int column) const {
     case kVColLastModified:
         return TimestampText(rec->LMDate);
     case kVColAttributes:
-        return AttrLetters(rec->iAttr);
+        return AttrLetters(rec->iAttr) + LinkMark(*rec);
     case kVColCreated:
         return TimestampText(rec->CreaDate);
     case kVColLastAccessed:
@@ -118,8 +119,9 @@ QVariant TViewerModel::data(const QModelIndex &index, int role) const {
         return Text(rec, index.column());
     case Qt::ToolTipRole:
         // The whole text of the columns that are often too narrow for it.
-        return index.column() == kVColName || index.column() == kVColPath ? Text(rec, index.column())
-                                                                          : QVariant();
+        if (index.column() == kVColName || index.column() == kVColPath)
+            return Text(rec, index.column());
+        return rec->bLinked ? QVariant(LinkText(*rec)) : QVariant();
     case Qt::DecorationRole:
         return index.column() == kVColName ? QVariant(RecordIcon(rec->iIconIndex(), mOwnIcons)) : QVariant();
     case Qt::TextAlignmentRole:

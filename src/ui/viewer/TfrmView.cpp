@@ -406,8 +406,8 @@ TfrmView::TTotals TfrmView::TotalsOf(const std::vector<TFoldInfo *> &list, size_
     TTotals totals;
     totals.files = std::min(count, list.size());
     for (size_t i = 0; i < totals.files; ++i) {
-        totals.size += list[i]->cSize;
-        totals.onDisk += list[i]->cASize();
+        totals.size += CountedSize(*list[i]);
+        totals.onDisk += CountedASize(*list[i]);
     }
     return totals;
 }

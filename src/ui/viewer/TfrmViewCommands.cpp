@@ -201,8 +201,8 @@ void TfrmView::ApplyOutcome(const TViewerOperations::TOutcome &outcome) {
                                           if (!gone.count(r))
                                               return false;
                                           totals.files -= 1;
-                                          totals.size -= r->cSize;
-                                          totals.onDisk -= r->cASize();
+                                          totals.size -= CountedSize(*r);
+                                          totals.onDisk -= CountedASize(*r);
                                           return true;
                                       }),
                        list.end());
