@@ -96,7 +96,9 @@ int RunWindow(int argc, char **argv, const TProgramArgs &given)
     if (tips.isEmpty() || tips == QLatin1String("1")) {
         TfrmTip tip(&frmMain, false);
         tip.exec();
-        frmMain.AnalyzeDrive();
+        // A folder named on the command line is what the user wants analysed: no need to ask.
+        if (args.empty())
+            frmMain.AnalyzeDrive();
     }
     if (!args.empty()) {
         const QString path = QString::fromLocal8Bit(args[0].c_str());
