@@ -14,6 +14,7 @@
 #include "ui/dialogs/TfrmAbout.h"
 #include "ui/dialogs/TfrmTip.h"
 #include "ui/main/THelp.h"
+#include "ui/viewer/TfrmView.h"
 
 namespace kf::test {
 
@@ -197,6 +198,13 @@ TEST_F(HelpCommandsTest, GettingStartedAndAboutButtonsOpenTheManual) {
     ASSERT_NE(visit, nullptr);
     visit->click();
     EXPECT_EQ(Opened(), manual);
+    // The file viewer's "User's manual" opens the same page.
+    const size_t before = launcher.launches.size();
+    window->Viewer().messageSink = [this](const QString &text) { messages << text; };
+    window->Viewer().Actions().actGuide->trigger();
+    ASSERT_EQ(launcher.launches.size(), before + 1);
+    EXPECT_EQ(Opened(), manual);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 } // namespace kf::test

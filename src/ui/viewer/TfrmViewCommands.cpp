@@ -19,6 +19,7 @@
 #include "ui/dialogs/TfrmFileType.h"
 #include "ui/dialogs/TfrmOpenWith.h"
 #include "ui/main/TDesktop.h"
+#include "ui/main/THelp.h"
 #include "ui/viewer/TFilterPanel.h"
 #include "ui/viewer/TViewerModel.h"
 #include "ui/viewer/TfrmView.h"
@@ -263,16 +264,7 @@ void TfrmView::BrowsePath() {
 }
 
 void TfrmView::ShowUsersGuide() {
-    const QString name = QStringLiteral("usermanual.pdf");
-    const QString path = InstalledDocument(name);
-    if (path.isEmpty()) {
-        Message(
-            QStringLiteral("The document \"%1\" is not installed with this copy of the program.").arg(name));
-        return;
-    }
-    std::string error;
-    if (!DesktopActions().Open(QFile::encodeName(path).toStdString(), error))
-        Message(Sentence(error));
+    OpenHelp(THelpTopic::Manual, [this](const QString &why) { Message(why); });
 }
 
 } // namespace kf::ui
