@@ -5,7 +5,6 @@
 #include "common/TextHelpers.h"
 #include "engine/TFolderInfo.h"
 #include "engine/TKestrafold.h"
-#include "ui/dialogs/TShBrowse.h"
 #include "ui/dialogs/TfrmPreview.h"
 #include "ui/main/TfrmMain.h"
 
@@ -63,18 +62,8 @@ void TMainViewerOperations::Run(const TRequest &request, std::function<void(cons
     case TCommand::Move:
     case TCommand::Copy: {
         const bool move = request.command == TCommand::Move;
-        std::string destination;
-        if (mWindow.destinationChooser) {
-            destination = mWindow.destinationChooser(move);
-        } else {
-            TShBrowse picker(request.window, move ? TShBrowse::kMoveFiles : TShBrowse::kCopyFiles);
-            if (picker.Execute())
-                destination = picker.Folder();
-        }
-        if (destination.empty() ||
-            !mWindow.AskWarning((move ? QStringLiteral("Are you sure to move selected file(s) to ")
-                                      : QStringLiteral("Are you sure to copy selected file(s) to ")) +
-                                DisplayName(destination) + QStringLiteral(" ?"))) {
+        const std::string destination = mWindow.AskDestination(move, request.window);
+        if (destination.empty()) {
             done({});
             return;
         }

@@ -111,8 +111,10 @@ public:
     void DeleteItem(bool permanently = false);
     void DeleteTreeFolder();
     // "Move To Another Path..." and "Copy To Another Path..." of the selected rows.
-    void MoveItems();
-    void CopyItems();
+    void MoveItems() { MoveOrCopyItems(true); }
+    void CopyItems() { MoveOrCopyItems(false); }
+    // The destination folder of a move or copy, asked for and confirmed; empty: none chosen.
+    [[nodiscard]] std::string AskDestination(bool move, QWidget *parent);
     // "Empty Trash": says what it will free, asks, then empties every trash of the user.
     void EmptyTrash();
     // "Create new folder..." in the selected folder.
@@ -380,6 +382,7 @@ private:
 
     // The file operations' steps (TfrmMainFileOps.cpp).
     [[nodiscard]] std::vector<TFoldInfo *> SelectedRecords() const;
+    void MoveOrCopyItems(bool move);
     void ApplyFileOp(TFileOp op, TKestrafold *engine, const std::vector<TFoldInfo *> &records,
                      const std::vector<TItemResult> &results, TFileOpOutcome &outcome, QStringList &failures,
                      std::vector<TFoldInfo *> &noTrash);

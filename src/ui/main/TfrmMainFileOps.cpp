@@ -489,50 +489,33 @@ void TfrmMain::DeleteTreeFolder() {
     RunFileOp(TFileOp::Trash, engine, {folder}, {});
 }
 
-void TfrmMain::MoveItems() {
-    if (IsBusy() || edPath.empty() || mFolderModel->rowCount() == 0)
-        return;
-    std::vector<TFoldInfo *> records = SelectedRecords();
-    TKestrafold *engine = const_cast<TKestrafold *>(mFolderModel->Engine());
-    if (records.empty() || !engine)
-        return;
+std::string TfrmMain::AskDestination(bool move, QWidget *parent) {
     std::string destination;
     if (destinationChooser) {
-        destination = destinationChooser(true);
+        destination = destinationChooser(move);
     } else {
-        TShBrowse picker(this, TShBrowse::kMoveFiles);
+        TShBrowse picker(parent, move ? TShBrowse::kMoveFiles : TShBrowse::kCopyFiles);
         if (picker.Execute())
             destination = picker.Folder();
     }
-    if (destination.empty())
-        return;
-    if (!AskWarning(QStringLiteral("Are you sure to move selected file(s) to ") + DisplayName(destination) +
-                    QStringLiteral(" ?")))
-        return;
-    RunFileOp(TFileOp::Move, engine, std::move(records), destination);
+    if (destination.empty() ||
+        !AskWarning((move ? QStringLiteral("Are you sure to move selected file(s) to ")
+                          : QStringLiteral("Are you sure to copy selected file(s) to ")) +
+                    DisplayName(destination) + QStringLiteral(" ?")))
+        return {};
+    return destination;
 }
 
-void TfrmMain::CopyItems() {
+void TfrmMain::MoveOrCopyItems(bool move) {
     if (IsBusy() || edPath.empty() || mFolderModel->rowCount() == 0)
         return;
     std::vector<TFoldInfo *> records = SelectedRecords();
     TKestrafold *engine = const_cast<TKestrafold *>(mFolderModel->Engine());
     if (records.empty() || !engine)
         return;
-    std::string destination;
-    if (destinationChooser) {
-        destination = destinationChooser(false);
-    } else {
-        TShBrowse picker(this, TShBrowse::kCopyFiles);
-        if (picker.Execute())
-            destination = picker.Folder();
-    }
-    if (destination.empty())
-        return;
-    if (!AskWarning(QStringLiteral("Are you sure to copy selected file(s) to ") + DisplayName(destination) +
-                    QStringLiteral(" ?")))
-        return;
-    RunFileOp(TFileOp::Copy, engine, std::move(records), destination);
+    const std::string destination = AskDestination(move, this);
+    if (!destination.empty())
+        RunFileOp(move ? TFileOp::Move : TFileOp::Copy, engine, std::move(records), destination);
 }
 
 void TfrmMain::EmptyTrash() {
